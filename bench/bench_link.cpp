@@ -1,0 +1,106 @@
+// Speed of the link over a pseudo-terminal with tavik-sim at the other end:
+//   - probe round trips per second, and host CPU time per round trip;
+//   - CPU time the process spends in a 2 s reply wait that gets no reply (the module is set to
+//     another speed, so it stays silent). A busy pump would burn a whole core here.
+// Usage: bench_link [seconds-of-probing]
+
+#include "app/module1.h"
+#include "link/qtserialcontrol.h"
+#include "startup/devicesearch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
+#include <sys/resource.h>
+
+using namespace tavik;
+using namespace std::chrono_literals;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const double probeSeconds = argc > 1 ? QByteArray(argv[1]).toDouble() : 3.0;
+
+    QProcess sim;
+    sim.start(QStringLiteral(TAVIK_SIM_BIN), {QStringLiteral("--quiet")});
+    if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
+        out << "tavik-sim did not start" << Qt::endl;
+        return 1;
+    }
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    Module1 m;
+    QtSerialControl control;
+    control.setResolver([device](int) { return device; });
+    m.setControl(&control);
+    m.commport = 1;
+    m.baudrate = QStringLiteral("19200");
+
+    // Round trips.
+    quint8 reply = 0;
+    PortError error;
+    int trips = 0;
+    int answered = 0;
+    QElapsedTimer clock;
+    const double cpuStart = cpuSeconds();
+    clock.start();
+    while (clock.elapsed() < qint64(probeSeconds * 1000)) {
+        if (!probe(m, &reply, &error)) {
+            out << Link::openErrorText(1, error) << Qt::endl;
+            return 1;
+        }
+        ++trips;
+        answered += reply == ACK;
+    }
+    const double wall = double(clock.elapsed()) / 1000;
+    const double cpu = cpuSeconds() - cpuStart;
+    m.closeport();
+    out << "probe round trips over a pseudo-terminal at 19200 baud (setupport, frame, ACK)\n";
+    out << QStringLiteral("  %1 round trips in %2 s: %3 per second, %4 answered ACK\n")
+               .arg(trips)
+               .arg(wall, 0, 'f', 2)
+               .arg(double(trips) / wall, 0, 'f', 0)
+               .arg(answered);
+    out << QStringLiteral("  host CPU time per round trip: %1 us (wall %2 us)\n")
+               .arg(cpu / trips * 1e6, 0, 'f', 1)
+               .arg(wall / trips * 1e6, 0, 'f', 1);
+
+    // An unanswered wait.
+    m.baudrate = QStringLiteral("9600"); // the module listens at 19200 and hears garbage
+    m.setReplyTimeouts(2s, 2s);
+    if (!m.setupport(&error))
+        return 1;
+    m.sendetx();
+    m.sendstx();
+    const double waitCpuStart = cpuSeconds();
+    clock.restart();
+    reply = m.getreply();
+    const double waitWall = double(clock.elapsed()) / 1000;
+    const double waitCpu = cpuSeconds() - waitCpuStart;
+    m.closeport();
+    out << "a 2 s reply wait that gets no reply\n";
+    out << QStringLiteral("  reply %1 after %2 s; CPU time %3 ms = %4% of one core (goal < 1%)\n")
+               .arg(reply)
+               .arg(waitWall, 0, 'f', 3)
+               .arg(waitCpu * 1000, 0, 'f', 2)
+               .arg(waitCpu / waitWall * 100, 0, 'f', 3);
+    out.flush();
+
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}

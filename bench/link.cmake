@@ -1,0 +1,3 @@
+add_executable(bench_link bench_link.cpp)
+target_link_libraries(bench_link PRIVATE tavik_core)
+target_compile_definitions(bench_link PRIVATE TAVIK_SIM_BIN="$<TARGET_FILE:tavik-sim>")

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "link/link.h"
+#include "link/reporter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <memory>
+
+namespace tavik {
+
+class Module1;
+class QtSerialControl;
+
+// Exit statuses of tavikctl.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitModule = 1; // the module answered wrongly or not at all
+inline constexpr int ExitUsage = 2;  // bad usage or bad input
+
+QTextStream &out();
+QTextStream &err();
+
+// The global options, read before the command.
+struct CtlOptions {
+    QString port = QStringLiteral("COM1"); // COM1..COM4 or a device path
+    QString baud;                          // empty: the command's default
+    QString address = QStringLiteral("0"); // read like the main window's address box
+};
+
+// Reporter for the command line: messages go to standard error.
+class CtlReporter : public Reporter {
+public:
+    void message(const QString &text) override;
+};
+
+// A session with the module as the command line sees it: one link on the chosen port, the
+// address box standing for --address.
+class CtlSession : public LinkHost {
+public:
+    explicit CtlSession(const CtlOptions &options);
+    ~CtlSession() override;
+
+    // Checks the options; prints why and gives false when they are unusable.
+    bool valid() const;
+
+    Module1 &module() { return *m_module; }
+    QString addressText() const override { return m_options.address; }
+    bool mainWindowVisible() const override { return !m_hidden; }
+    // The start-up search waits as briefly as it does behind the splash window.
+    void setSearching(bool on) { m_hidden = on; }
+
+    CtlReporter reporter;
+
+private:
+    CtlOptions m_options;
+    std::unique_ptr<Module1> m_module;
+    QtSerialControl *m_control = nullptr;
+    bool m_hidden = false;
+    bool m_valid = true;
+};
+
+// The five rates in the order the start-up search tries them.
+
+int ctlPorts(const CtlOptions &options, const QStringList &args);
+int ctlProbe(const CtlOptions &options, const QStringList &args);
+int ctlSearch(const CtlOptions &options, const QStringList &args);
+
+// For commands that talk to the module: when --baud was not given, runs the start-up search and
+// sets the rate it ended on. False (with the exit status in *status) when the search failed.
+bool settleBaud(CtlSession &session, const CtlOptions &options, int *status);
+
+} // namespace tavik

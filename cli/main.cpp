@@ -1,0 +1,87 @@
+// tavikctl: the utility's exchanges with the TAVIK module from the command line, for scripts and
+// batch programming.
+
+#include "cli/ctl.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <functional>
+#include <map>
+
+using namespace tavik;
+
+namespace {
+
+struct Command {
+    std::function<int(const CtlOptions &, const QStringList &)> run;
+    const char *summary;
+};
+
+const std::map<QString, Command> &commands()
+{
+    static const std::map<QString, Command> table = {
+        {QStringLiteral("ports"), {ctlPorts, "list the COM1..COM4 mapping and the serial ports"}},
+        {QStringLiteral("probe"), {ctlProbe, "send one search probe at --baud (default 19200)"}},
+        {QStringLiteral("search"), {ctlSearch, "search for the module at the five rates"}},
+    };
+    return table;
+}
+
+QString commandList()
+{
+    QString text = QStringLiteral("Commands:\n");
+    for (const auto &[name, command] : commands())
+        text += QStringLiteral("  %1  %2\n").arg(name, -10).arg(QLatin1String(command.summary));
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tavikctl"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Talks to a TAVIK display module over a serial line.\n\n") + commandList());
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("COM1..COM4 or a device path (default COM1)."),
+                                  QStringLiteral("PORT"), QStringLiteral("COM1"));
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  QStringLiteral("19200, 115200, 9600, 38400 or 57600."),
+                                  QStringLiteral("RATE"));
+    const QCommandLineOption address(
+        QStringLiteral("address"),
+        QStringLiteral("Module address, read as the address box is (default 0)."),
+        QStringLiteral("TEXT"), QStringLiteral("0"));
+    parser.addOptions({port, baud, address});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err() << "tavikctl: " << parser.errorText() << Qt::endl;
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        return ExitOk;
+    }
+    QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        err() << parser.helpText();
+        return ExitUsage;
+    }
+    const QString name = words.takeFirst();
+    const auto found = commands().find(name);
+    if (found == commands().end()) {
+        err() << "tavikctl: unknown command \"" << name << "\"\n" << commandList();
+        return ExitUsage;
+    }
+    CtlOptions options;
+    options.port = parser.value(port);
+    options.baud = parser.value(baud);
+    options.address = parser.value(address);
+    return found->second.run(options, words);
+}

@@ -1,0 +1,26 @@
+# Shared by ./run and ./test: installs the Debian packages the build needs, only those that are
+# missing, and configures and builds the tree.
+
+TAVIK_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-liberation"
+
+tavik_install() {
+    missing=""
+    for p in $TAVIK_PACKAGES "$@"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq || return 1
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends $missing || return 1
+}
+
+tavik_build() {
+    build_dir="$1"
+    cmake -S "$TAVIK_ROOT" -B "$build_dir" -G Ninja >"$build_dir.configure.log" 2>&1 || {
+        cat "$build_dir.configure.log"
+        return 1
+    }
+    cmake --build "$build_dir" -j "$(nproc)"
+}

@@ -1,0 +1,514 @@
+#include "sim/modulemodel.h"
+
+#include "link/protocol.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <iterator>
+
+namespace tavik::sim {
+
+namespace {
+
+constexpr quint32 AddressSpace = MaxAddress24 + 1; // 16 MiB, for memory and display alike
+constexpr quint8 ErasedByte = 0xFF;
+
+quint32 wrap24(quint64 address)
+{
+    return quint32(address & MaxAddress24);
+}
+
+// Controller set-up for a 320 x 240 panel at 4 bits per pixel (160 bytes a row).
+constexpr quint8 ControllerDefaults[24] = {
+    0x23, 0x80, 0x00, 39,   239,  0x00, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x50, 239,  0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+// Sixteen colours, red, green, blue; the level sits in the high four bits.
+constexpr quint8 ColourDefaults[48] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0xA0, 0x00, 0x00, 0xA0, 0xA0, 0xA0, 0x00, 0x00, 0xA0,
+    0x00, 0xA0, 0xA0, 0x50, 0x00, 0xA0, 0xA0, 0xA0, 0x50, 0x50, 0x50, 0x50, 0x50, 0xF0, 0x50, 0xF0,
+    0x50, 0x50, 0xF0, 0xF0, 0xF0, 0x50, 0x50, 0xF0, 0x50, 0xF0, 0xF0, 0xF0, 0x50, 0xF0, 0xF0, 0xF0,
+};
+
+constexpr int ColourFirst = 24;
+constexpr int PowerUpFirst = 72;     // block width and height, FFFF disables
+constexpr int VersionIndex = 76;     // two bytes, low first
+constexpr int MemBusIndex = 79;      // 1: fast memory
+constexpr int SlideTimeIndex = 81;   // seconds between slides
+constexpr int SpacingIndex = 82;     // two bytes, low first
+constexpr int ImageBlocksFirst = 84; // ten blocks of width and height, FFFF disables
+
+QJsonObject frameJson(const FrameRecord &f)
+{
+    return QJsonObject{
+        {QStringLiteral("address"), f.address},
+        {QStringLiteral("command"), f.command},
+        {QStringLiteral("args"), QString::fromLatin1(f.args.toHex())},
+        {QStringLiteral("replies"), QString::fromLatin1(f.replies.toHex())},
+        {QStringLiteral("complete"), f.complete},
+        {QStringLiteral("accepted"), f.accepted},
+        {QStringLiteral("answered"), f.answered},
+    };
+}
+
+QJsonObject blockJson(const BlockRecord &b)
+{
+    return QJsonObject{
+        {QStringLiteral("display"), qint64(b.display)},
+        {QStringLiteral("memory"), qint64(b.memory)},
+        {QStringLiteral("width"), qint64(b.width)},
+        {QStringLiteral("height"), qint64(b.height)},
+        {QStringLiteral("packed"), b.packed},
+        {QStringLiteral("hex"), QString::fromLatin1(b.bytes.toHex())},
+    };
+}
+
+} // namespace
+
+ModuleModel::ModuleModel()
+{
+    std::copy(std::begin(ControllerDefaults), std::end(ControllerDefaults), registers.begin());
+    std::copy(std::begin(ColourDefaults), std::end(ColourDefaults),
+              registers.begin() + ColourFirst);
+    std::fill_n(registers.begin() + PowerUpFirst, 4, 0xFF);
+    reg(VersionIndex) = 0x2A;
+    reg(VersionIndex + 1) = 0x01;
+    reg(BaudCodeIndex) = 1;
+    reg(MemBusIndex) = 1;
+    reg(AddressIndex) = 0;
+    reg(SlideTimeIndex) = 5;
+    // One 320 x 240 screen at 4 bits per pixel: 38400 bytes between stored images.
+    reg(SpacingIndex) = 0x00;
+    reg(SpacingIndex + 1) = 0x96;
+    std::fill(registers.begin() + ImageBlocksFirst, registers.end(), 0xFF);
+}
+
+qint32 ModuleModel::baudForCode(int code)
+{
+    static constexpr qint32 Rates[] = {9600, 19200, 38400, 57600, 115200};
+    return (code >= 0 && code < int(std::size(Rates))) ? Rates[code] : 0;
+}
+
+void ModuleModel::setLineBaud(qint32 baud)
+{
+    m_lineBaud = baud;
+}
+
+qint32 ModuleModel::lineBaud() const
+{
+    return m_lineBaud;
+}
+
+qint32 ModuleModel::moduleBaud() const
+{
+    return baudForCode(m_speedCode >= 0 ? m_speedCode : registers[BaudCodeIndex]);
+}
+
+bool ModuleModel::hangupDue() const
+{
+    return faults.hangupAfter > 0 && m_received >= faults.hangupAfter;
+}
+
+QByteArray ModuleModel::feed(quint8 byte)
+{
+    ++m_received;
+    QByteArray out;
+    // At a foreign speed the UART decodes garbage: nothing it hears makes sense.
+    if (m_lineBaud != moduleBaud()) {
+        resetParser();
+        return out;
+    }
+    handle(byte, out);
+    return out;
+}
+
+void ModuleModel::handle(quint8 byte, QByteArray &out)
+{
+    switch (m_state) {
+    case State::Idle:
+        // Between frames only STX means anything; the lead pair and stray bytes fall away.
+        if (byte == STX)
+            openFrame();
+        return;
+    case State::Address:
+        // The address byte is never escaped, so a 3 here is address 3.
+        m_frame.address = byte;
+        m_frame.answered = byte == reg(AddressIndex) || byte == 0;
+        m_state = State::Body;
+        return;
+    case State::Body:
+        if (byte == ETX)
+            m_state = State::Escape;
+        else
+            bodyByte(byte, out);
+        return;
+    case State::Escape:
+        if (byte == FILL) {
+            m_state = State::Body;
+            bodyByte(ETX, out);
+        } else if (byte == ETX) {
+            closeFrame(true, out);
+        } else {
+            closeFrame(false, out);
+            if (byte == STX)
+                openFrame();
+        }
+        return;
+    }
+}
+
+void ModuleModel::openFrame()
+{
+    m_frame = FrameRecord{};
+    m_haveCommand = false;
+    m_paceCount = 0;
+    m_state = State::Address;
+}
+
+void ModuleModel::closeFrame(bool endPair, QByteArray &out)
+{
+    m_frame.complete = endPair;
+    if (endPair && m_frame.answered && argumentsFit()) {
+        m_frame.accepted = true;
+        applySettings();
+        reply(ACK, out);
+        // A new speed is switched to only once the ACK of the initialise frame is out.
+        if (m_frame.command == CMD_INIT)
+            m_speedCode = -1;
+    }
+    m_frames.append(m_frame);
+    m_state = State::Idle;
+}
+
+void ModuleModel::resetParser()
+{
+    if (m_state != State::Idle) {
+        QByteArray none;
+        closeFrame(false, none);
+    }
+}
+
+void ModuleModel::bodyByte(quint8 byte, QByteArray &out)
+{
+    if (!m_haveCommand) {
+        m_haveCommand = true;
+        m_frame.command = byte;
+        if (m_frame.answered)
+            onCommand(out);
+        return;
+    }
+    m_frame.args.append(char(byte));
+    if (m_frame.answered)
+        onArgument(byte, out);
+}
+
+void ModuleModel::onCommand(QByteArray &out)
+{
+    switch (m_frame.command) {
+    case CMD_INIT:
+        ++m_initCount;
+        reply(DC4, out);
+        return;
+    case CMD_CLEAR:
+        m_text.codes.clear();
+        ++m_text.clears;
+        reply(DC4, out);
+        return;
+    default:
+        return;
+    }
+}
+
+void ModuleModel::onArgument(quint8 byte, QByteArray &out)
+{
+    const qsizetype count = m_frame.args.size();
+    switch (m_frame.command) {
+    case CMD_WRITEMEM:
+        storeByte(byte);
+        // DC4 as soon as a complete group of 64 data bytes is in; the host takes it one data
+        // byte later, or right after the last byte when the stream ends on a group boundary.
+        if (++m_paceCount == PaceBlock) {
+            m_paceCount = 0;
+            reply(DC4, out);
+        }
+        return;
+    case CMD_SHOWBLOCK:
+    case CMD_SHOWPACKED:
+        // The work is done as soon as the four count bytes are in; DC4 says so.
+        if (count == 4) {
+            copyBlock(m_frame.command == CMD_SHOWPACKED);
+            reply(DC4, out);
+        }
+        return;
+    case CMD_READREGS:
+        reply(readRegister(byte), out);
+        return;
+    case CMD_WRITEREGS:
+        if (count == 1) {
+            m_regIndex = byte; // the start index draws no reply
+            return;
+        }
+        writeRegister(m_regIndex++, byte);
+        reply(DC4, out);
+        return;
+    case CMD_TEXT:
+        m_text.codes.append(char(byte));
+        reply(DC4, out);
+        return;
+    default:
+        return;
+    }
+}
+
+bool ModuleModel::argumentsFit() const
+{
+    const qsizetype n = m_frame.args.size();
+    switch (m_frame.command) {
+    case CMD_WRITEMEM:
+    case CMD_READREGS:
+    case CMD_TEXT:
+        return true;
+    case CMD_DISPADDR:
+    case CMD_MEMADDR:
+    case CMD_ATTR:
+        return n == 3;
+    case CMD_SHOWBLOCK:
+    case CMD_SHOWPACKED:
+        return n == 4;
+    case CMD_WRITEREGS:
+        return n >= 1;
+    case CMD_INIT:
+    case CMD_CLEAR:
+        return n == 0;
+    case CMD_TEXTPOS:
+        return n == 2;
+    default:
+        return false;
+    }
+}
+
+void ModuleModel::applySettings()
+{
+    const QByteArray &a = m_frame.args;
+    switch (m_frame.command) {
+    case CMD_DISPADDR:
+        m_displayAddress = argument24(0);
+        return;
+    case CMD_MEMADDR:
+        m_memoryAddress = argument24(0);
+        m_writePointer = m_memoryAddress;
+        return;
+    case CMD_TEXTPOS:
+        m_text.x = quint8(a[0]);
+        m_text.y = quint8(a[1]);
+        return;
+    case CMD_ATTR:
+        m_text.size = quint8(a[0]);
+        m_text.foreground = quint8(a[1]);
+        m_text.background = quint8(a[2]);
+        return;
+    default:
+        return;
+    }
+}
+
+void ModuleModel::reply(quint8 code, QByteArray &out)
+{
+    const int n = ++m_replies;
+    QByteArray sent;
+    if (n != faults.noReplyAt) {
+        const quint8 byte = n == faults.nakAt ? NAK : n == faults.wrongAt ? faults.wrongByte : code;
+        sent.append(char(byte));
+    }
+    if (n == faults.extraAt)
+        sent.append(char(faults.extraByte));
+    m_frame.replies.append(sent);
+    out.append(sent);
+}
+
+quint8 ModuleModel::readRegister(int index) const
+{
+    return index < RegisterCount ? registers[size_t(index)] : 0;
+}
+
+void ModuleModel::writeRegister(int index, quint8 value)
+{
+    if (index >= RegisterCount)
+        return;
+    if (index == BaudCodeIndex && m_speedCode < 0)
+        m_speedCode = registers[BaudCodeIndex];
+    registers[size_t(index)] = value;
+}
+
+quint32 ModuleModel::argument24(int at) const
+{
+    const QByteArray &a = m_frame.args;
+    return quint8(a[at]) | quint32(quint8(a[at + 1])) << 8 | quint32(quint8(a[at + 2])) << 16;
+}
+
+quint32 ModuleModel::argument16(int at) const
+{
+    const QByteArray &a = m_frame.args;
+    return quint8(a[at]) | quint32(quint8(a[at + 1])) << 8;
+}
+
+void ModuleModel::storeByte(quint8 byte)
+{
+    if (m_memory.empty())
+        m_memory.assign(AddressSpace, ErasedByte);
+    m_memory[m_writePointer] = byte;
+    markWritten(m_writePointer);
+    m_writePointer = wrap24(quint64(m_writePointer) + 1);
+}
+
+void ModuleModel::markWritten(quint32 address)
+{
+    auto next = m_written.upper_bound(address);
+    if (next != m_written.begin()) {
+        auto prev = std::prev(next);
+        if (prev->second > address)
+            return;
+        if (prev->second == address) {
+            prev->second = address + 1;
+            if (next != m_written.end() && next->first == address + 1) {
+                prev->second = next->second;
+                m_written.erase(next);
+            }
+            return;
+        }
+    }
+    quint32 end = address + 1;
+    if (next != m_written.end() && next->first == end) {
+        end = next->second;
+        m_written.erase(next);
+    }
+    m_written[address] = end;
+}
+
+void ModuleModel::copyBlock(bool packed)
+{
+    BlockRecord block;
+    block.display = m_displayAddress;
+    block.memory = m_memoryAddress;
+    block.width = argument16(0) + 1;
+    block.height = argument16(2) + 1;
+    block.packed = packed;
+    // More than the display holds would only overwrite itself; keep the first 16 MiB.
+    const quint32 count =
+        quint32(std::min<quint64>(quint64(block.width) * block.height, AddressSpace));
+    block.bytes = packed ? expand(m_memoryAddress, count) : memory(m_memoryAddress, count);
+    if (m_display.empty())
+        m_display.assign(AddressSpace, 0);
+    for (qsizetype i = 0; i < block.bytes.size(); ++i)
+        m_display[wrap24(quint64(m_displayAddress) + quint64(i))] = quint8(block.bytes[i]);
+    m_blocks.append(block);
+}
+
+QByteArray ModuleModel::expand(quint32 from, quint32 count) const
+{
+    QByteArray out;
+    out.reserve(qsizetype(count));
+    quint32 at = from;
+    auto next = [&] {
+        const quint8 b = memoryAt(at);
+        at = wrap24(quint64(at) + 1);
+        return b;
+    };
+    while (quint32(out.size()) < count) {
+        const quint8 first = next();
+        if (first != 0) {
+            // Run: first copies of the value byte.
+            const quint8 value = next();
+            const quint32 n = std::min<quint32>(first, count - quint32(out.size()));
+            out.append(qsizetype(n), char(value));
+            continue;
+        }
+        // Literal: a count, then that many bytes as they stand.
+        const quint8 m = next();
+        if (m == 0)
+            break;
+        for (int i = 0; i < m && quint32(out.size()) < count; ++i)
+            out.append(char(next()));
+    }
+    return out;
+}
+
+quint8 ModuleModel::memoryAt(quint32 address) const
+{
+    return m_memory.empty() ? ErasedByte : m_memory[wrap24(address)];
+}
+
+QByteArray ModuleModel::memory(quint32 address, quint32 length) const
+{
+    QByteArray out;
+    out.reserve(qsizetype(length));
+    for (quint32 i = 0; i < length; ++i)
+        out.append(char(memoryAt(wrap24(quint64(address) + i))));
+    return out;
+}
+
+quint8 ModuleModel::displayAt(quint32 address) const
+{
+    return m_display.empty() ? 0 : m_display[wrap24(address)];
+}
+
+QByteArray ModuleModel::display(quint32 address, quint32 length) const
+{
+    QByteArray out;
+    out.reserve(qsizetype(length));
+    for (quint32 i = 0; i < length; ++i)
+        out.append(char(displayAt(wrap24(quint64(address) + i))));
+    return out;
+}
+
+QJsonObject ModuleModel::stateJson() const
+{
+    QJsonArray regs;
+    for (quint8 r : registers)
+        regs.append(r);
+
+    QJsonArray ranges;
+    for (const auto &[start, end] : m_written) {
+        ranges.append(QJsonObject{
+            {QStringLiteral("address"), qint64(start)},
+            {QStringLiteral("length"), qint64(end - start)},
+            {QStringLiteral("hex"), QString::fromLatin1(memory(start, end - start).toHex())},
+        });
+    }
+
+    QJsonArray blocks;
+    for (const BlockRecord &b : m_blocks)
+        blocks.append(blockJson(b));
+
+    const QJsonObject text{
+        {QStringLiteral("size"), m_text.size},
+        {QStringLiteral("foreground"), m_text.foreground},
+        {QStringLiteral("background"), m_text.background},
+        {QStringLiteral("x"), m_text.x},
+        {QStringLiteral("y"), m_text.y},
+        {QStringLiteral("hex"), QString::fromLatin1(m_text.codes.toHex())},
+        {QStringLiteral("text"), QString::fromLatin1(m_text.codes)},
+        {QStringLiteral("clears"), m_text.clears},
+    };
+
+    QJsonArray frames;
+    for (const FrameRecord &f : m_frames)
+        frames.append(frameJson(f));
+
+    return QJsonObject{
+        {QStringLiteral("registers"), regs},
+        {QStringLiteral("moduleBaud"), moduleBaud()},
+        {QStringLiteral("lineBaud"), m_lineBaud},
+        {QStringLiteral("received"), m_received},
+        {QStringLiteral("memoryAddress"), qint64(m_memoryAddress)},
+        {QStringLiteral("memory"), ranges},
+        {QStringLiteral("displayAddress"), qint64(m_displayAddress)},
+        {QStringLiteral("blocks"), blocks},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("inits"), m_initCount},
+        {QStringLiteral("frames"), frames},
+    };
+}
+
+} // namespace tavik::sim

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+
+class QSocketNotifier;
+
+namespace tavik::sim {
+
+class ModuleModel;
+
+// Serves a ModuleModel on the master side of a pseudo-terminal. The host opens the slave device
+// as it would a serial port; the speed it sets there is what the model hears the line at.
+//
+// The server keeps a slave descriptor of its own open, so the master never reads end-of-file
+// when the host closes its port, and the next host can open it again. A hang-up closes both
+// descriptors, and the host sees its line drop.
+class PtyServer : public QObject {
+    Q_OBJECT
+public:
+    explicit PtyServer(ModuleModel &model, QObject *parent = nullptr);
+    ~PtyServer() override;
+
+    // Emulated line timing: every byte takes 10/baud seconds on the wire in each direction.
+    void setLineTiming(bool on) { m_lineTiming = on; }
+    // Received frames are logged on standard error unless quiet.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+    // Opens the pseudo-terminal and starts serving; false with a reason on failure.
+    bool open(QString *error);
+    QString slavePath() const { return m_slavePath; }
+    bool isOpen() const { return m_master >= 0; }
+
+Q_SIGNALS:
+    void hungUp();
+
+private:
+    struct Incoming {
+        quint8 byte;
+        qint32 baud;  // the host's speed when the byte was read
+        qint64 dueNs; // when its last bit is in
+    };
+    struct Outgoing {
+        QByteArray bytes;
+        qint64 dueNs; // not written before this
+    };
+
+    void readAvailable();
+    void processDue();
+    void writeDue();
+    void queueReplies(const QByteArray &replies, qint32 baud);
+    void hangUp();
+    void logNewFrames();
+    void arm(QTimer &timer, qint64 dueNs);
+    qint32 hostBaud() const;
+    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
+
+    ModuleModel &m_model;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QSocketNotifier *m_notifier = nullptr;
+    bool m_lineTiming = false;
+    bool m_quiet = false;
+
+    QElapsedTimer m_clock;
+    QTimer m_processTimer;
+    QTimer m_writeTimer;
+    std::deque<Incoming> m_in;
+    std::deque<Outgoing> m_out;
+    qint64 m_rxFreeNs = 0; // when the receiving wire is free for the next byte
+    qint64 m_txFreeNs = 0; // the same for the sending wire
+    qsizetype m_loggedFrames = 0;
+};
+
+} // namespace tavik::sim

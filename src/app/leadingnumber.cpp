@@ -1,0 +1,145 @@
+#include "app/leadingnumber.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cmath>
+#include <limits>
+
+namespace tavik {
+
+namespace {
+
+bool ignorable(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int digitValue(char16_t c, int base)
+{
+    int v = -1;
+    if (c >= u'0' && c <= u'9')
+        v = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+        v = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        v = c - u'A' + 10;
+    return v < base ? v : -1;
+}
+
+double readBase(const QString &s, qsizetype from, int base)
+{
+    double value = 0;
+    for (qsizetype i = from; i < s.size(); ++i) {
+        const int d = digitValue(s.at(i).unicode(), base);
+        if (d < 0)
+            break;
+        value = value * base + d;
+    }
+    return value;
+}
+
+double readDecimal(const QString &s)
+{
+    QByteArray number;
+    qsizetype i = 0;
+    const auto at = [&](qsizetype k) -> char16_t {
+        return k < s.size() ? s.at(k).unicode() : 0;
+    };
+
+    if (at(i) == u'+' || at(i) == u'-')
+        number += char(at(i++));
+    bool mantissaDigits = false;
+    while (isDigit(at(i))) {
+        number += char(at(i++));
+        mantissaDigits = true;
+    }
+    if (at(i) == u'.') {
+        number += '.';
+        ++i;
+        while (isDigit(at(i))) {
+            number += char(at(i++));
+            mantissaDigits = true;
+        }
+    }
+    if (!mantissaDigits)
+        return 0;
+
+    const char16_t e = at(i);
+    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
+        qsizetype k = i + 1;
+        QByteArray exponent = "e";
+        if (at(k) == u'+' || at(k) == u'-')
+            exponent += char(at(k++));
+        if (isDigit(at(k))) {
+            while (isDigit(at(k)))
+                exponent += char(at(k++));
+            number += exponent;
+        }
+    }
+
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (ok)
+        return value;
+    // Out of the range of a double: an overflow keeps its sign, an underflow is zero.
+    const bool negative = number.startsWith('-');
+    const qsizetype ePos = number.indexOf('e');
+    const bool tiny = ePos >= 0 && number.at(ePos + 1) == '-';
+    if (tiny)
+        return negative ? -0.0 : 0.0;
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+double leadingNumber(QStringView text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        if (!ignorable(c))
+            s += c;
+    }
+    if (s.size() >= 2 && s.at(0) == u'&') {
+        const char16_t prefix = s.at(1).toUpper().unicode();
+        if (prefix == u'H')
+            return readBase(s, 2, 16);
+        if (prefix == u'O')
+            return readBase(s, 2, 8);
+    }
+    return readDecimal(s);
+}
+
+double roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff < 0.5)
+        return lower;
+    if (diff > 0.5)
+        return lower + 1;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+std::optional<qint64> wholeInRange(double value, qint64 min, qint64 max)
+{
+    const double whole = roundHalfEven(value);
+    if (!std::isfinite(whole) || whole < double(min) || whole > double(max))
+        return std::nullopt;
+    return qint64(whole);
+}
+
+std::optional<qint64> readWhole(QStringView text, qint64 min, qint64 max)
+{
+    return wholeInRange(leadingNumber(text), min, max);
+}
+
+} // namespace tavik

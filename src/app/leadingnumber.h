@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringView>
+#include <QtGlobal>
+#include <optional>
+
+namespace tavik {
+
+// The leading-number rule, by which every action reads a numeric box at the moment it runs.
+//
+// Blanks, tabs and line feeds anywhere in the text are ignored. The text is read from its start
+// for as long as it forms a number: an optional sign, digits with an optional decimal point and
+// fraction, and an optional exponent (E or D, optional sign, digits); or "&H" with hexadecimal
+// digits, or "&O" with octal digits. Reading stops at the first character that does not fit.
+// Text with no number at its start reads as 0. So " 12", "12 bytes" and "1 2" read as 12, "&H1F"
+// as 31 and "" as 0. Values too large for a double read as an infinity of their sign.
+double leadingNumber(QStringView text);
+
+// Nearest whole number, a half going to the even neighbour: 2.5 gives 2, 3.5 gives 4.
+double roundHalfEven(double value);
+
+// The value rounded half to even, when that whole number lies in min..max; empty otherwise
+// (out of range, infinite or not a number).
+std::optional<qint64> wholeInRange(double value, qint64 min, qint64 max);
+
+// leadingNumber followed by wholeInRange.
+std::optional<qint64> readWhole(QStringView text, qint64 min, qint64 max);
+
+} // namespace tavik

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "link/protocol.h"
+#include "link/serialcontrol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class QEventLoop;
+
+namespace tavik {
+
+// What the link needs from the window that owns it: the address box read at every frame, and
+// whether the main window is visible (the reply wait is short while it is hidden).
+class LinkHost {
+public:
+    virtual ~LinkHost() = default;
+    virtual QString addressText() const = 0;
+    virtual bool mainWindowVisible() const = 0;
+    // A second exchange was refused while one runs.
+    virtual void refused() {}
+};
+
+// The serial link: the one port, the send procedures and the reply wait, and the link state that
+// every window shares.
+class Link : public QObject {
+    Q_OBJECT
+public:
+    explicit Link(QObject *parent = nullptr);
+    ~Link() override;
+
+    // Link state.
+    quint8 commport = 0;   // 1..4 for COM1..COM4; 0 until the search gives it its default
+    QString baudrate;      // "19200", "115200", "9600", "38400" or "57600"; empty until set
+    bool gotreply = false; // a received chunk waits in inbuffer
+    QByteArray inbuffer;   // the chunk received last
+
+    // The serial control. The provider runs at the first use when no control is set yet (the
+    // application creates its hidden main window there, which owns the control).
+    void setControl(SerialControl *control);
+    void setControlProvider(std::function<SerialControl *()> provider);
+    SerialControl *control();
+    bool portOpen() const;
+
+    void setHost(LinkHost *host);
+    LinkHost *host() const { return m_host; }
+
+    // Frames. None of these opens the port, waits or reports an error.
+    void sendetx();          // 3 3, unescaped
+    void sendstx();          // RTS on, STX, then the address byte unescaped
+    void sendbyte(quint8 b); // b, and a 0 after it when b is 3
+
+    // Close, configure and open the port on commport at baudrate. False when it cannot be opened;
+    // error then says why.
+    bool setupport(PortError *error = nullptr);
+    void closeport();
+
+    // The next reply byte, or 0 when nothing came in time.
+    quint8 getreply();
+
+    // The received-bytes notification of the control. An empty chunk is ignored.
+    void OnComm(const QByteArray &chunk);
+
+    // The paced stream of CMD_WRITEMEM: sends every byte, taking a DC4 after each complete group
+    // of 64 data bytes one byte later (or at once when the data ends on a group boundary).
+    // after(i) runs once byte i has gone out and its pacing reply, if any, was taken. False when a
+    // pacing reply was not DC4.
+    bool sendpaced(const QByteArray &data, const std::function<void(qint64)> &after = {});
+
+    // The address byte of every frame: the address box by the leading-number rule. Empty when the
+    // box holds a value outside 0..255.
+    std::optional<quint8> addressByte() const;
+
+    // Ends every running wait at once and closes the port; later waits give 0 at once and
+    // exchanges end without messages. Used when the program closes under a running exchange.
+    void abort();
+    bool aborted() const { return m_aborted; }
+
+    // Exchanges in progress (see Exchange below).
+    bool busy() const { return m_busy; }
+
+    void setReplyTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds hidden);
+    std::chrono::milliseconds replyTimeout() const { return m_replyTimeout; }
+    std::chrono::milliseconds searchReplyTimeout() const { return m_searchReplyTimeout; }
+
+    // Message for a port that cannot be opened, naming the port and the reason.
+    static QString openErrorText(int portNumber, const PortError &error);
+
+Q_SIGNALS:
+    void chunkStored();
+
+private:
+    friend class Exchange;
+    void attach(SerialControl *control);
+    void portLost(const QString &reason);
+    void endWaits();
+
+    QPointer<SerialControl> m_control;
+    std::function<SerialControl *()> m_provider;
+    LinkHost *m_host = nullptr;
+    quint8 m_lastAddress = 0;
+    bool m_aborted = false;
+    bool m_busy = false;
+    QList<QEventLoop *> m_waits;
+    std::chrono::milliseconds m_replyTimeout;
+    std::chrono::milliseconds m_searchReplyTimeout;
+};
+
+// Held by every exchange with the module for as long as it runs: a second exchange, from any
+// window, is refused while one waits for replies.
+//
+//     Exchange ex(link);
+//     if (!ex)
+//         return;
+class Exchange {
+public:
+    explicit Exchange(Link &link);
+    ~Exchange();
+    Exchange(const Exchange &) = delete;
+    Exchange &operator=(const Exchange &) = delete;
+    explicit operator bool() const { return m_owner; }
+
+private:
+    Link &m_link;
+    bool m_owner = false;
+};
+
+} // namespace tavik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "link/serialcontrol.h"
+
+#include <QSerialPort>
+#include <functional>
+
+namespace tavik {
+
+// The serial control on a real port (or a pseudo-terminal): 8N1, no flow control, RTS on.
+class QtSerialControl final : public SerialControl {
+    Q_OBJECT
+public:
+    // resolve maps a port number to a device; by default deviceForPort.
+    explicit QtSerialControl(QObject *parent = nullptr);
+    void setResolver(std::function<QString(int)> resolve);
+
+    void setPortNumber(int n) override;
+    int portNumber() const override { return m_portNumber; }
+    void setBaudRate(qint32 baud) override;
+    bool open(PortError *error) override;
+    void close() override;
+    bool isOpen() const override;
+    void clearInput() override;
+    void clearOutput() override;
+    void setRts(bool on) override;
+    void writeByte(quint8 b) override;
+    QString deviceName() const override;
+
+private:
+    void readAllWaiting();
+    void portError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    std::function<QString(int)> m_resolve;
+    int m_portNumber = 1;
+    qint32 m_baud = 9600;
+};
+
+} // namespace tavik

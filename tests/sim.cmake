@@ -1,0 +1,3 @@
+tavik_test(NAME tst_modulemodel SOURCES tst_modulemodel.cpp LIBS tavik_sim)
+tavik_test(NAME tst_simpty SOURCES tst_simpty.cpp LIBS Qt6::SerialPort)
+add_dependencies(tst_simpty tavik-sim)

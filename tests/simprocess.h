@@ -1,0 +1,58 @@
+#pragma once
+
+// tavik-sim started as a separate process on a pseudo-terminal, for end-to-end tests.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace tavik::test {
+
+class SimProcess {
+public:
+    // Starts tavik-sim with the given options; device() is empty when it did not come up.
+    explicit SimProcess(const QStringList &options = {})
+    {
+        m_statePath = m_dir.filePath(QStringLiteral("state.json"));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(
+            QStringLiteral(TAVIK_SIM_BIN),
+            QStringList{QStringLiteral("--quiet"), QStringLiteral("--state"), m_statePath} +
+                options);
+        if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000))
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+
+    ~SimProcess() { stop(); }
+
+    QString device() const { return m_device; }
+
+    // Stops the simulator and gives the state it wrote on the way out.
+    QJsonObject stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(2000);
+            }
+        }
+        QFile file(m_statePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_statePath;
+    QProcess m_process;
+    QString m_device;
+};
+
+} // namespace tavik::test

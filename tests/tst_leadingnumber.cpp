@@ -1,0 +1,112 @@
+#include "app/leadingnumber.h"
+
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace tavik;
+
+class TestLeadingNumber : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void value_data();
+    void value();
+    void whole_data();
+    void whole();
+};
+
+void TestLeadingNumber::value_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("blank before") << QStringLiteral(" 12") << 12.0;
+    QTest::newRow("plain") << QStringLiteral("12") << 12.0;
+    QTest::newRow("word after") << QStringLiteral("12 bytes") << 12.0;
+    QTest::newRow("blank inside") << QStringLiteral("1 2") << 12.0;
+    QTest::newRow("tab and line feed") << QStringLiteral("\t1\n2") << 12.0;
+    QTest::newRow("empty") << QString() << 0.0;
+    QTest::newRow("hex") << QStringLiteral("&H1F") << 31.0;
+    QTest::newRow("hex lower case") << QStringLiteral("&h1f") << 31.0;
+    QTest::newRow("hex 400") << QStringLiteral("&H400") << 1024.0;
+    QTest::newRow("hex with leading zero") << QStringLiteral("&H07") << 7.0;
+    QTest::newRow("hex stops at non-digit") << QStringLiteral("&H1G5") << 1.0;
+    QTest::newRow("hex prefix alone") << QStringLiteral("&H") << 0.0;
+    QTest::newRow("hex 24-bit top") << QStringLiteral("&HFFFFFF") << 16777215.0;
+    QTest::newRow("octal") << QStringLiteral("&O17") << 15.0;
+    QTest::newRow("octal stops at 8") << QStringLiteral("&O78") << 7.0;
+    QTest::newRow("octal without digits") << QStringLiteral("&O9") << 0.0;
+    QTest::newRow("half") << QStringLiteral("2.5") << 2.5;
+    QTest::newRow("fraction only") << QStringLiteral(".5") << 0.5;
+    QTest::newRow("minus") << QStringLiteral("-5") << -5.0;
+    QTest::newRow("plus") << QStringLiteral("+7") << 7.0;
+    QTest::newRow("sign alone") << QStringLiteral("-") << 0.0;
+    QTest::newRow("point alone") << QStringLiteral(".") << 0.0;
+    QTest::newRow("exponent E") << QStringLiteral("1E3") << 1000.0;
+    QTest::newRow("exponent D") << QStringLiteral("1D2") << 100.0;
+    QTest::newRow("exponent signed") << QStringLiteral("1.5e+1") << 15.0;
+    QTest::newRow("exponent negative") << QStringLiteral("25e-1") << 2.5;
+    QTest::newRow("exponent without digits") << QStringLiteral("12e") << 12.0;
+    QTest::newRow("exponent sign without digits") << QStringLiteral("12e+x") << 12.0;
+    QTest::newRow("overflow") << QStringLiteral("1e999") << inf;
+    QTest::newRow("negative overflow") << QStringLiteral("-1e999") << -inf;
+    QTest::newRow("underflow") << QStringLiteral("1e-999") << 0.0;
+    QTest::newRow("letters after digits") << QStringLiteral("7x") << 7.0;
+    QTest::newRow("comma stops") << QStringLiteral("1,5") << 1.0;
+    QTest::newRow("garbage") << QStringLiteral("abc") << 0.0;
+    QTest::newRow("garbage then digits") << QStringLiteral("x12") << 0.0;
+    QTest::newRow("ampersand alone") << QStringLiteral("&12") << 0.0;
+}
+
+void TestLeadingNumber::value()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(leadingNumber(text), expected);
+}
+
+void TestLeadingNumber::whole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("min");
+    QTest::addColumn<qint64>("max");
+    QTest::addColumn<bool>("inRange");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("2.5 to even") << QStringLiteral("2.5") << 0LL << 255LL << true << 2LL;
+    QTest::newRow("3.5 to even") << QStringLiteral("3.5") << 0LL << 255LL << true << 4LL;
+    QTest::newRow("0.5 to even") << QStringLiteral("0.5") << 0LL << 255LL << true << 0LL;
+    QTest::newRow("1.5 to even") << QStringLiteral("1.5") << 0LL << 255LL << true << 2LL;
+    QTest::newRow("-2.5 to even") << QStringLiteral("-2.5") << -9LL << 9LL << true << -2LL;
+    QTest::newRow("2.6 up") << QStringLiteral("2.6") << 0LL << 255LL << true << 3LL;
+    QTest::newRow("top of range") << QStringLiteral("255") << 0LL << 255LL << true << 255LL;
+    QTest::newRow("above range") << QStringLiteral("256") << 0LL << 255LL << false << 0LL;
+    QTest::newRow("rounds into range") << QStringLiteral("254.5") << 0LL << 255LL << true << 254LL;
+    QTest::newRow("rounds out of range") << QStringLiteral("255.5") << 0LL << 255LL << false << 0LL;
+    QTest::newRow("negative") << QStringLiteral("-1") << 0LL << 255LL << false << 0LL;
+    QTest::newRow("-0.4 is zero") << QStringLiteral("-0.4") << 0LL << 255LL << true << 0LL;
+    QTest::newRow("infinite") << QStringLiteral("1e999") << 0LL << 255LL << false << 0LL;
+    QTest::newRow("24-bit top") << QStringLiteral("16777215") << 0LL << 16777215LL << true
+                                << 16777215LL;
+    QTest::newRow("24-bit over") << QStringLiteral("&H1000000") << 0LL << 16777215LL << false
+                                 << 0LL;
+    QTest::newRow("address 7 text") << QStringLiteral("7x") << 0LL << 255LL << true << 7LL;
+    QTest::newRow("empty reads 0") << QString() << 0LL << 255LL << true << 0LL;
+}
+
+void TestLeadingNumber::whole()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, min);
+    QFETCH(qint64, max);
+    QFETCH(bool, inRange);
+    QFETCH(qint64, expected);
+    const auto v = readWhole(text, min, max);
+    QCOMPARE(v.has_value(), inRange);
+    if (inRange)
+        QCOMPARE(*v, expected);
+}
+
+QTEST_GUILESS_MAIN(TestLeadingNumber)
+#include "tst_leadingnumber.moc"

@@ -1,0 +1,638 @@
+#include "link/protocol.h"
+#include "sim/modulemodel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+using tavik::sim::ModuleModel;
+
+namespace {
+
+// Decimal byte values separated by blanks: "2 0 18 0 0 0 3 3".
+QByteArray bytes(const QString &text)
+{
+    QByteArray out;
+    for (const QString &t : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.append(char(t.toInt()));
+    return out;
+}
+
+// "index=value ..." applied to the registers, or compared with them.
+QList<std::pair<int, int>> assignments(const QString &text)
+{
+    QList<std::pair<int, int>> out;
+    for (const QString &t : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList kv = t.split(QLatin1Char('='));
+        out.append({kv[0].toInt(), kv[1].toInt()});
+    }
+    return out;
+}
+
+// The exchange as the line saw it: every host byte, and after it ">r" for the chunk of replies
+// that byte drew (bytes of one chunk joined by commas). "2 0 20 3 0 0 2 0 >20 3 3 >6".
+QString transcript(ModuleModel &m, const QByteArray &wire)
+{
+    QStringList parts;
+    for (char c : wire) {
+        parts << QString::number(quint8(c));
+        const QByteArray r = m.feed(quint8(c));
+        if (r.isEmpty())
+            continue;
+        QStringList values;
+        for (char v : r)
+            values << QString::number(quint8(v));
+        parts << QLatin1Char('>') + values.join(QLatin1Char(','));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QByteArray feedAll(ModuleModel &m, const QByteArray &wire)
+{
+    QByteArray replies;
+    for (char c : wire)
+        replies.append(m.feed(quint8(c)));
+    return replies;
+}
+
+// A module that hears the host: the line runs at the speed of its baud-rate code.
+struct Module : ModuleModel {
+    Module() { setLineBaud(moduleBaud()); }
+};
+
+// The wire bytes of one frame: STX, address, then command and arguments escaped, end pair.
+QByteArray frame(quint8 command, const QByteArray &args, quint8 address = 0)
+{
+    QByteArray out{1, char(tavik::STX)};
+    out.append(char(address));
+    out.append(tavik::escaped(command));
+    for (char c : args)
+        out.append(tavik::escaped(quint8(c)));
+    return out + QByteArray(2, char(tavik::ETX));
+}
+
+QByteArray setMemoryAddress(quint32 a)
+{
+    return frame(tavik::CMD_MEMADDR, tavik::le24(a));
+}
+
+QByteArray setDisplayAddress(quint32 a)
+{
+    return frame(tavik::CMD_DISPADDR, tavik::le24(a));
+}
+
+QByteArray showFrame(bool packed, quint32 width, quint32 height)
+{
+    return frame(packed ? tavik::CMD_SHOWPACKED : tavik::CMD_SHOWBLOCK,
+                 tavik::le16(width - 1) + tavik::le16(height - 1));
+}
+
+} // namespace
+
+class TestModuleModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void exchange_data();
+    void exchange();
+    void addresses_data();
+    void addresses();
+    void writeMemoryPacing_data();
+    void writeMemoryPacing();
+    void writeMemoryContinuesAndWraps();
+    void showBlock_data();
+    void showBlock();
+    void lineSpeed_data();
+    void lineSpeed();
+    void speedChangeMidFrameDropsIt();
+    void baudCodeTakesEffectAfterInit();
+    void characterMode();
+    void faults_data();
+    void faults();
+    void hangupDue();
+    void stateJson();
+};
+
+void TestModuleModel::exchange_data()
+{
+    QTest::addColumn<QString>("before"); // registers set first
+    QTest::addColumn<QString>("wire");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("after"); // registers expected afterwards
+
+    // The example frames of the protocol.
+    QTest::newRow("probe") << ""
+                           << "3 3 2 0 18 0 0 0 3 3"
+                           << "3 3 2 0 18 0 0 0 3 3 >6"
+                           << "";
+    QTest::newRow("memory address 771") << ""
+                                        << "2 0 19 3 0 3 0 0 3 3"
+                                        << "2 0 19 3 0 3 0 0 3 3 >6"
+                                        << "";
+    QTest::newRow("show block 4x3") << ""
+                                    << "2 0 20 3 0 0 2 0 3 3"
+                                    << "2 0 20 3 0 0 2 0 >20 3 3 >6"
+                                    << "";
+
+    // Addressing: own address or the common address 0, nothing else.
+    QTest::newRow("address 3 raw") << "80=3"
+                                   << "3 3 2 3 18 0 0 0 3 3"
+                                   << "3 3 2 3 18 0 0 0 3 3 >6"
+                                   << "";
+    QTest::newRow("common address") << "80=5"
+                                    << "2 0 18 0 0 0 3 3"
+                                    << "2 0 18 0 0 0 3 3 >6"
+                                    << "";
+    QTest::newRow("other address") << "80=5"
+                                   << "2 6 18 0 0 0 3 3"
+                                   << "2 6 18 0 0 0 3 3"
+                                   << "";
+    QTest::newRow("other address, paced") << "80=5"
+                                          << "2 6 24 65 3 3"
+                                          << "2 6 24 65 3 3"
+                                          << "";
+    QTest::newRow("other address writes nothing") << "80=5 10=1"
+                                                  << "2 6 22 10 9 3 3"
+                                                  << "2 6 22 10 9 3 3"
+                                                  << "10=1";
+
+    // Registers: values 6, 20 and 21 are read back as plain values; past 123 reads 0.
+    QTest::newRow("read regs") << "0=6 1=20 2=21 123=9"
+                               << "3 3 2 0 21 0 1 2 123 124 3 3"
+                               << "3 3 2 0 21 0 >6 1 >20 2 >21 123 >9 124 >0 3 3 >6"
+                               << "";
+    QTest::newRow("read reg 3") << "3=77"
+                                << "2 0 21 3 0 3 3"
+                                << "2 0 21 3 0 >77 3 3 >6"
+                                << "";
+    QTest::newRow("write regs") << ""
+                                << "3 3 2 0 22 5 1 2 3 0 3 3"
+                                << "3 3 2 0 22 5 1 >20 2 >20 3 0 >20 3 3 >6"
+                                << "5=1 6=2 7=3";
+    QTest::newRow("write regs from index 3") << ""
+                                             << "2 0 22 3 0 9 3 3"
+                                             << "2 0 22 3 0 9 >20 3 3 >6"
+                                             << "3=9 4=239";
+    QTest::newRow("write past the last register") << ""
+                                                  << "2 0 22 123 1 2 3 3"
+                                                  << "2 0 22 123 1 >20 2 >20 3 3 >6"
+                                                  << "123=1";
+    QTest::newRow("write regs without start index") << ""
+                                                    << "2 0 22 3 3"
+                                                    << "2 0 22 3 3"
+                                                    << "";
+
+    // Work then confirm, and acknowledged bytes.
+    QTest::newRow("init") << ""
+                          << "3 3 2 0 23 3 3"
+                          << "3 3 2 0 23 >20 3 3 >6"
+                          << "";
+    QTest::newRow("clear") << ""
+                           << "2 0 27 3 3"
+                           << "2 0 27 >20 3 3 >6"
+                           << "";
+    QTest::newRow("text") << ""
+                          << "3 3 2 0 24 65 3 0 66 3 3"
+                          << "3 3 2 0 24 65 >20 3 0 >20 66 >20 3 3 >6"
+                          << "";
+    QTest::newRow("text position") << ""
+                                   << "2 0 25 10 20 3 3"
+                                   << "2 0 25 10 20 3 3 >6"
+                                   << "";
+    QTest::newRow("attribute") << ""
+                               << "2 0 26 1 15 0 3 3"
+                               << "2 0 26 1 15 0 3 3 >6"
+                               << "";
+    QTest::newRow("packed block") << ""
+                                  << "2 0 28 0 0 0 0 3 3"
+                                  << "2 0 28 0 0 0 0 >20 3 3 >6"
+                                  << "";
+
+    // Frames that do not fit their command are ended without ACK.
+    QTest::newRow("address short") << ""
+                                   << "2 0 18 0 0 3 3"
+                                   << "2 0 18 0 0 3 3"
+                                   << "";
+    QTest::newRow("address long") << ""
+                                  << "2 0 19 0 0 0 0 3 3"
+                                  << "2 0 19 0 0 0 0 3 3"
+                                  << "";
+    QTest::newRow("block long") << ""
+                                << "2 0 20 0 0 0 0 0 3 3"
+                                << "2 0 20 0 0 0 0 >20 0 3 3"
+                                << "";
+    QTest::newRow("init with argument") << ""
+                                        << "2 0 23 1 3 3"
+                                        << "2 0 23 >20 1 3 3"
+                                        << "";
+    QTest::newRow("unknown command") << ""
+                                     << "2 0 29 3 3"
+                                     << "2 0 29 3 3"
+                                     << "";
+    QTest::newRow("no command") << ""
+                                << "2 0 3 3"
+                                << "2 0 3 3"
+                                << "";
+
+    // Framing: stray bytes, unfinished frames, broken escapes.
+    QTest::newRow("noise before the lead pair") << ""
+                                                << "5 6 21 3 3 2 0 18 0 0 0 3 3"
+                                                << "5 6 21 3 3 2 0 18 0 0 0 3 3 >6"
+                                                << "";
+    QTest::newRow("lead pair ends an unfinished frame silently")
+        << ""
+        << "2 0 20 0 0 3 3 2 0 18 0 0 0 3 3"
+        << "2 0 20 0 0 3 3 2 0 18 0 0 0 3 3 >6"
+        << "";
+    QTest::newRow("3 then STX restarts") << ""
+                                         << "2 0 18 0 3 2 0 18 0 0 0 3 3"
+                                         << "2 0 18 0 3 2 0 18 0 0 0 3 3 >6"
+                                         << "";
+    QTest::newRow("3 then other breaks") << ""
+                                         << "2 0 18 3 7 0 0 0 3 3"
+                                         << "2 0 18 3 7 0 0 0 3 3"
+                                         << "";
+    QTest::newRow("STX inside arguments is data") << ""
+                                                  << "2 0 22 10 2 3 3"
+                                                  << "2 0 22 10 2 >20 3 3 >6"
+                                                  << "10=2";
+}
+
+void TestModuleModel::exchange()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, wire);
+    QFETCH(QString, expected);
+    QFETCH(QString, after);
+
+    Module m;
+    for (auto [index, value] : assignments(before))
+        m.reg(index) = quint8(value);
+    QCOMPARE(transcript(m, bytes(wire)), expected);
+    for (auto [index, value] : assignments(after))
+        QCOMPARE(int(m.registers[size_t(index)]), value);
+}
+
+void TestModuleModel::addresses_data()
+{
+    QTest::addColumn<QString>("wire");
+    QTest::addColumn<int>("display");
+    QTest::addColumn<int>("memory");
+
+    QTest::newRow("memory 771") << "2 0 19 3 0 3 0 0 3 3" << 0 << 771;
+    QTest::newRow("display 197379") << "2 0 18 3 0 3 0 3 0 3 3" << 197379 << 0;
+    QTest::newRow("display 70000") << "2 0 18 112 17 1 3 3" << 70000 << 0;
+    QTest::newRow("display highest") << "2 0 18 255 255 255 3 3" << 0xFFFFFF << 0;
+    QTest::newRow("unfinished frame sets nothing") << "2 0 18 1 2 3 3" << 0 << 0;
+    QTest::newRow("other module sets nothing") << "2 9 19 1 2 3 0 3 3" << 0 << 0;
+}
+
+void TestModuleModel::addresses()
+{
+    QFETCH(QString, wire);
+    QFETCH(int, display);
+    QFETCH(int, memory);
+
+    Module m;
+    feedAll(m, bytes(wire));
+    QCOMPARE(m.displayAddress(), quint32(display));
+    QCOMPARE(m.memoryAddress(), quint32(memory));
+}
+
+void TestModuleModel::writeMemoryPacing_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("value"); // every data byte, or -1 for 10, 11, 12, ... (3 included)
+    QTest::addColumn<QList<int>>("dc4After"); // data byte numbers that draw a DC4
+
+    QTest::newRow("1") << 1 << -1 << QList<int>{};
+    QTest::newRow("63") << 63 << -1 << QList<int>{};
+    QTest::newRow("64") << 64 << -1 << QList<int>{64};
+    QTest::newRow("65") << 65 << -1 << QList<int>{64};
+    QTest::newRow("128") << 128 << -1 << QList<int>{64, 128};
+    QTest::newRow("129") << 129 << -1 << QList<int>{64, 128};
+    QTest::newRow("130") << 130 << -1 << QList<int>{64, 128};
+    QTest::newRow("64 threes") << 64 << 3 << QList<int>{64};
+    QTest::newRow("65 threes") << 65 << 3 << QList<int>{64};
+}
+
+void TestModuleModel::writeMemoryPacing()
+{
+    QFETCH(int, count);
+    QFETCH(int, value);
+    QFETCH(QList<int>, dc4After);
+
+    QByteArray data;
+    for (int i = 0; i < count; ++i)
+        data.append(char(value >= 0 ? value : (10 + i) % 256));
+    // Put a 3 in early, so each row also carries an escaped data byte, counted once.
+    if (value < 0 && count > 5)
+        data[5] = char(3);
+
+    Module m;
+    QCOMPARE(feedAll(m, setMemoryAddress(1000)), QByteArray(1, char(tavik::ACK)));
+
+    QList<int> seen;
+    const QByteArray head = bytes("2 0 17");
+    QVERIFY(feedAll(m, head).isEmpty());
+    for (int i = 0; i < count; ++i) {
+        const QByteArray wire = tavik::escaped(quint8(data[i]));
+        QByteArray r;
+        for (char c : wire)
+            r.append(m.feed(quint8(c)));
+        if (r == QByteArray(1, char(tavik::DC4)))
+            seen << i + 1;
+        else
+            QVERIFY2(r.isEmpty(), qPrintable(QString::number(i + 1)));
+    }
+    QCOMPARE(seen, dc4After);
+    QCOMPARE(feedAll(m, bytes("3 3")), QByteArray(1, char(tavik::ACK)));
+    QCOMPARE(m.memory(1000, quint32(count)), data);
+    QCOMPARE(m.memoryAt(1000 + quint32(count)), quint8(0xFF));
+}
+
+void TestModuleModel::writeMemoryContinuesAndWraps()
+{
+    Module m;
+    feedAll(m, setMemoryAddress(0xFFFFFE));
+    feedAll(m, frame(tavik::CMD_WRITEMEM, bytes("1 2")));
+    feedAll(m, frame(tavik::CMD_WRITEMEM, bytes("3 4")));
+    QCOMPARE(m.memory(0xFFFFFE, 4), bytes("1 2 3 4"));
+    QCOMPARE(m.memoryAt(0), quint8(3));
+
+    const QJsonArray ranges = m.stateJson()[QStringLiteral("memory")].toArray();
+    QCOMPARE(ranges.size(), 2);
+    QCOMPARE(ranges[0].toObject()[QStringLiteral("address")].toInt(), 0);
+    QCOMPARE(ranges[0].toObject()[QStringLiteral("hex")].toString(), QStringLiteral("0304"));
+    QCOMPARE(ranges[1].toObject()[QStringLiteral("address")].toInt(), 0xFFFFFE);
+    QCOMPARE(ranges[1].toObject()[QStringLiteral("length")].toInt(), 2);
+}
+
+void TestModuleModel::showBlock_data()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("plain 4x3") << false << QByteArray::fromHex("0102030405060708090a0b0cff") << 4
+                               << 3 << QByteArray::fromHex("0102030405060708090a0b0c");
+    QTest::newRow("packed runs and literals")
+        << true << QByteArray::fromHex("030000010504070003010203") << 11 << 1
+        << QByteArray::fromHex("0000000507070707010203");
+    QTest::newRow("packed long runs")
+        << true << QByteArray::fromHex("ffaa2daa") << 30 << 10 << QByteArray(300, char(0xAA));
+    QTest::newRow("packed ends inside a run")
+        << true << QByteArray::fromHex("0507") << 3 << 1 << QByteArray::fromHex("070707");
+    QTest::newRow("packed ends inside a literal")
+        << true << QByteArray::fromHex("000401020304") << 2 << 1 << QByteArray::fromHex("0102");
+    QTest::newRow("packed with a zero count stops")
+        << true << QByteArray::fromHex("0209000000") << 4 << 1 << QByteArray::fromHex("0909");
+}
+
+void TestModuleModel::showBlock()
+{
+    QFETCH(bool, packed);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, shown);
+
+    constexpr quint32 MemoryAt = 5000;
+    constexpr quint32 DisplayAt = 70000;
+    Module m;
+    feedAll(m, setMemoryAddress(MemoryAt));
+    feedAll(m, frame(tavik::CMD_WRITEMEM, stored));
+    feedAll(m, setDisplayAddress(DisplayAt));
+    QCOMPARE(feedAll(m, showFrame(packed, quint32(width), quint32(height))),
+             QByteArray::fromHex("1406"));
+
+    QCOMPARE(m.display(DisplayAt, quint32(shown.size())), shown);
+    QCOMPARE(m.displayAt(DisplayAt - 1), quint8(0));
+    QCOMPARE(m.displayAt(DisplayAt + quint32(shown.size())), quint8(0));
+    QCOMPARE(m.blocks().size(), 1);
+    const auto &b = m.blocks().first();
+    QCOMPARE(b.display, DisplayAt);
+    QCOMPARE(b.memory, MemoryAt);
+    QCOMPARE(b.width, quint32(width));
+    QCOMPARE(b.height, quint32(height));
+    QCOMPARE(b.packed, packed);
+    QCOMPARE(b.bytes, shown);
+}
+
+void TestModuleModel::lineSpeed_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("hostBaud");
+    QTest::addColumn<bool>("answers");
+
+    QTest::newRow("19200 at 19200") << 1 << 19200 << true;
+    QTest::newRow("19200 at 9600") << 1 << 9600 << false;
+    QTest::newRow("19200 at 115200") << 1 << 115200 << false;
+    QTest::newRow("9600 at 9600") << 0 << 9600 << true;
+    QTest::newRow("38400 at 38400") << 2 << 38400 << true;
+    QTest::newRow("57600 at 57600") << 3 << 57600 << true;
+    QTest::newRow("115200 at 115200") << 4 << 115200 << true;
+    QTest::newRow("no valid code") << 5 << 19200 << false;
+}
+
+void TestModuleModel::lineSpeed()
+{
+    QFETCH(int, code);
+    QFETCH(int, hostBaud);
+    QFETCH(bool, answers);
+
+    ModuleModel m;
+    m.reg(ModuleModel::BaudCodeIndex) = quint8(code);
+    m.setLineBaud(hostBaud);
+    const QByteArray probe = bytes("3 3 2 0 18 0 0 0 3 3");
+    QCOMPARE(feedAll(m, probe), answers ? QByteArray(1, char(tavik::ACK)) : QByteArray());
+    QCOMPARE(m.receivedCount(), qint64(probe.size()));
+    QCOMPARE(m.frames().size(), answers ? 1 : 0);
+}
+
+void TestModuleModel::speedChangeMidFrameDropsIt()
+{
+    Module m;
+    feedAll(m, bytes("2 0 18 1 2"));
+    m.setLineBaud(9600);
+    QVERIFY(feedAll(m, bytes("3")).isEmpty());
+    m.setLineBaud(19200);
+    // The frame was lost with the garbage; its tail alone is not a frame.
+    QVERIFY(feedAll(m, bytes("3 3")).isEmpty());
+    QCOMPARE(m.displayAddress(), 0u);
+    QCOMPARE(m.frames().size(), 1);
+    QVERIFY(!m.frames().first().complete);
+}
+
+void TestModuleModel::baudCodeTakesEffectAfterInit()
+{
+    Module m;
+    QCOMPARE(m.moduleBaud(), 19200);
+    // Code 0 (9600) written at 19200: confirmed at the old speed, and the old speed stays.
+    QCOMPARE(transcript(m, bytes("3 3 2 0 22 78 0 3 3")),
+             QStringLiteral("3 3 2 0 22 78 0 >20 3 3 >6"));
+    QCOMPARE(int(m.registers[78]), 0);
+    QCOMPARE(m.moduleBaud(), 19200);
+    QCOMPARE(transcript(m, bytes("2 0 21 78 3 3")), QStringLiteral("2 0 21 78 >0 3 3 >6"));
+
+    // The initialise frame is answered at the old speed, ACK included; then 9600.
+    QCOMPARE(transcript(m, bytes("3 3 2 0 23 3 3")), QStringLiteral("3 3 2 0 23 >20 3 3 >6"));
+    QCOMPARE(m.initCount(), 1);
+    QCOMPARE(m.moduleBaud(), 9600);
+    const QByteArray probe = bytes("3 3 2 0 18 0 0 0 3 3");
+    QVERIFY(feedAll(m, probe).isEmpty());
+    m.setLineBaud(9600);
+    QCOMPARE(feedAll(m, probe), QByteArray(1, char(tavik::ACK)));
+}
+
+void TestModuleModel::characterMode()
+{
+    Module m;
+    feedAll(m, frame(tavik::CMD_TEXT, "old"));
+    feedAll(m, frame(tavik::CMD_CLEAR, {}));
+    feedAll(m, frame(tavik::CMD_ATTR, bytes("1 14 2")));
+    feedAll(m, frame(tavik::CMD_TEXTPOS, bytes("80 60")));
+    feedAll(m, frame(tavik::CMD_TEXT, "Hi\xe9\x03"));
+
+    const auto &t = m.text();
+    QCOMPARE(t.codes, QByteArray("Hi\xe9\x03"));
+    QCOMPARE(t.clears, 1);
+    QCOMPARE(int(t.size), 1);
+    QCOMPARE(int(t.foreground), 14);
+    QCOMPARE(int(t.background), 2);
+    QCOMPARE(int(t.x), 80);
+    QCOMPARE(int(t.y), 60);
+
+    // Settings wait for their ACK: a frame cut short changes nothing.
+    feedAll(m, bytes("2 0 25 1 3 3"));
+    QCOMPARE(int(m.text().x), 80);
+}
+
+void TestModuleModel::faults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QByteArray>("logged"); // the frame's replies as they went out
+
+    // Replies to this read are numbered 1 (value 10), 2 (11), 3 (12), 4 (ACK).
+    QTest::newRow("none") << "" << 0 << "2 0 21 0 >10 1 >11 2 >12 3 3 >6"
+                          << QByteArray::fromHex("0a0b0c06");
+    QTest::newRow("no reply at 2")
+        << "noReply" << 2 << "2 0 21 0 >10 1 2 >12 3 3 >6" << QByteArray::fromHex("0a0c06");
+    QTest::newRow("no reply at ACK")
+        << "noReply" << 4 << "2 0 21 0 >10 1 >11 2 >12 3 3" << QByteArray::fromHex("0a0b0c");
+    QTest::newRow("NAK at 1") << "nak" << 1 << "2 0 21 0 >21 1 >11 2 >12 3 3 >6"
+                              << QByteArray::fromHex("150b0c06");
+    QTest::newRow("NAK at ACK") << "nak" << 4 << "2 0 21 0 >10 1 >11 2 >12 3 3 >21"
+                                << QByteArray::fromHex("0a0b0c15");
+    QTest::newRow("wrong at 3") << "wrong" << 3 << "2 0 21 0 >10 1 >11 2 >85 3 3 >6"
+                                << QByteArray::fromHex("0a0b5506");
+    QTest::newRow("extra at 2") << "extra" << 2 << "2 0 21 0 >10 1 >11,6 2 >12 3 3 >6"
+                                << QByteArray::fromHex("0a0b060c06");
+    QTest::newRow("extra at ACK") << "extra" << 4 << "2 0 21 0 >10 1 >11 2 >12 3 3 >6,6"
+                                  << QByteArray::fromHex("0a0b0c0606");
+    QTest::newRow("beyond the replies")
+        << "nak" << 5 << "2 0 21 0 >10 1 >11 2 >12 3 3 >6" << QByteArray::fromHex("0a0b0c06");
+}
+
+void TestModuleModel::faults()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, at);
+    QFETCH(QString, expected);
+    QFETCH(QByteArray, logged);
+
+    Module m;
+    m.reg(0) = 10;
+    m.reg(1) = 11;
+    m.reg(2) = 12;
+    if (fault == QLatin1String("noReply"))
+        m.faults.noReplyAt = at;
+    else if (fault == QLatin1String("nak"))
+        m.faults.nakAt = at;
+    else if (fault == QLatin1String("wrong"))
+        m.faults.wrongAt = at;
+    else if (fault == QLatin1String("extra"))
+        m.faults.extraAt = at;
+    QCOMPARE(transcript(m, bytes("2 0 21 0 1 2 3 3")), expected);
+    QCOMPARE(m.frames().size(), 1);
+    QCOMPARE(m.frames().first().replies, logged);
+    // Reply numbers run on across frames: the next probe is reply 5.
+    QCOMPARE(transcript(m, bytes("2 0 18 0 0 0 3 3")), fault == QLatin1String("nak") && at == 5
+                                                           ? QStringLiteral("2 0 18 0 0 0 3 3 >21")
+                                                           : QStringLiteral("2 0 18 0 0 0 3 3 >6"));
+}
+
+void TestModuleModel::hangupDue()
+{
+    Module m;
+    QVERIFY(!m.hangupDue());
+    m.faults.hangupAfter = 3;
+    m.feed(3);
+    m.feed(3);
+    QVERIFY(!m.hangupDue());
+    m.feed(2);
+    QVERIFY(m.hangupDue());
+    QCOMPARE(m.receivedCount(), 3);
+}
+
+void TestModuleModel::stateJson()
+{
+    Module m;
+    m.reg(ModuleModel::AddressIndex) = 7;
+    feedAll(m, setMemoryAddress(0x100));
+    feedAll(m, frame(tavik::CMD_WRITEMEM, bytes("1 2 3 4"), 7));
+    feedAll(m, setDisplayAddress(0x20));
+    feedAll(m, showFrame(false, 2, 2));
+    feedAll(m, frame(tavik::CMD_TEXT, "A\xe9"));
+    feedAll(m, frame(tavik::CMD_INIT, {}, 9)); // not for this module
+    feedAll(m, frame(tavik::CMD_INIT, {}));
+
+    const QJsonObject s = m.stateJson();
+    const QJsonArray regs = s[QStringLiteral("registers")].toArray();
+    QCOMPARE(regs.size(), ModuleModel::RegisterCount);
+    QCOMPARE(regs[ModuleModel::AddressIndex].toInt(), 7);
+    QCOMPARE(regs[ModuleModel::BaudCodeIndex].toInt(), 1);
+
+    const QJsonArray memory = s[QStringLiteral("memory")].toArray();
+    QCOMPARE(memory.size(), 1);
+    QCOMPARE(memory[0].toObject()[QStringLiteral("address")].toInt(), 0x100);
+    QCOMPARE(memory[0].toObject()[QStringLiteral("length")].toInt(), 4);
+    QCOMPARE(memory[0].toObject()[QStringLiteral("hex")].toString(), QStringLiteral("01020304"));
+
+    QCOMPARE(s[QStringLiteral("displayAddress")].toInt(), 0x20);
+    const QJsonObject block = s[QStringLiteral("blocks")].toArray()[0].toObject();
+    QCOMPARE(block[QStringLiteral("display")].toInt(), 0x20);
+    QCOMPARE(block[QStringLiteral("memory")].toInt(), 0x100);
+    QCOMPARE(block[QStringLiteral("width")].toInt(), 2);
+    QCOMPARE(block[QStringLiteral("height")].toInt(), 2);
+    QCOMPARE(block[QStringLiteral("packed")].toBool(), false);
+    QCOMPARE(block[QStringLiteral("hex")].toString(), QStringLiteral("01020304"));
+
+    const QJsonObject text = s[QStringLiteral("text")].toObject();
+    QCOMPARE(text[QStringLiteral("hex")].toString(), QStringLiteral("41e9"));
+    QCOMPARE(text[QStringLiteral("text")].toString(), QStringLiteral("A\u00e9"));
+    QCOMPARE(text[QStringLiteral("clears")].toInt(), 0);
+    QCOMPARE(s[QStringLiteral("inits")].toInt(), 1);
+
+    const QJsonArray frames = s[QStringLiteral("frames")].toArray();
+    QCOMPARE(frames.size(), 7);
+    const QJsonObject write = frames[1].toObject();
+    QCOMPARE(write[QStringLiteral("address")].toInt(), 7);
+    QCOMPARE(write[QStringLiteral("command")].toInt(), int(tavik::CMD_WRITEMEM));
+    QCOMPARE(write[QStringLiteral("args")].toString(), QStringLiteral("01020304"));
+    QCOMPARE(write[QStringLiteral("replies")].toString(), QStringLiteral("06"));
+    QCOMPARE(write[QStringLiteral("complete")].toBool(), true);
+    QCOMPARE(write[QStringLiteral("answered")].toBool(), true);
+    const QJsonObject foreign = frames[5].toObject();
+    QCOMPARE(foreign[QStringLiteral("address")].toInt(), 9);
+    QCOMPARE(foreign[QStringLiteral("replies")].toString(), QString());
+    QCOMPARE(foreign[QStringLiteral("complete")].toBool(), true);
+    QCOMPARE(foreign[QStringLiteral("answered")].toBool(), false);
+    QCOMPARE(frames[6].toObject()[QStringLiteral("replies")].toString(), QStringLiteral("1406"));
+}
+
+QTEST_GUILESS_MAIN(TestModuleModel)
+#include "tst_modulemodel.moc"
