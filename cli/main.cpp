@@ -2,6 +2,7 @@
 // batch programming.
 
 #include "cli/ctl.h"
+#include "cli/imagecommands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +24,12 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("ports"), {ctlPorts, "list the COM1..COM4 mapping and the serial ports"}},
         {QStringLiteral("probe"), {ctlProbe, "send one search probe at --baud (default 19200)"}},
         {QStringLiteral("search"), {ctlSearch, "search for the module at the five rates"}},
+        {QStringLiteral("info"),
+         {[](const CtlOptions &, const QStringList &args) { return ctlInfo(args); },
+          "FILE.bmp: the attribute line, RowBytes, Stride and flattened size"}},
+        {QStringLiteral("compress"),
+         {[](const CtlOptions &, const QStringList &args) { return ctlCompress(args); },
+          "FILE.bmp [-o OUT]: the compressed size; the stream to OUT"}},
     };
     return table;
 }

@@ -1,0 +1,81 @@
+#include "cli/imagecommands.h"
+
+#include "cli/ctl.h"
+#include "image/bmploader.h"
+#include "image/compressor.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace tavik {
+
+namespace {
+
+std::optional<BmpImage> load(const QString &path)
+{
+    LoadResult loaded = loadBmp(path);
+    if (!loaded.ok())
+        err() << loaded.error << Qt::endl;
+    return std::move(loaded.image);
+}
+
+} // namespace
+
+int ctlInfo(const QStringList &args)
+{
+    if (args.size() != 1) {
+        err() << "usage: tavikctl info FILE.bmp" << Qt::endl;
+        return ExitUsage;
+    }
+    const std::optional<BmpImage> image = load(args.first());
+    if (!image)
+        return ExitUsage;
+
+    out() << attributeLine(*image) << '\n'
+          << "RowBytes: " << image->RowBytes << '\n'
+          << "Stride: " << image->Stride << '\n'
+          << "Flattened: " << qint64(image->Height) * image->RowBytes << Qt::endl;
+    return ExitOk;
+}
+
+int ctlCompress(const QStringList &args)
+{
+    const auto usage = [] {
+        err() << "usage: tavikctl compress FILE.bmp [-o OUT]" << Qt::endl;
+        return ExitUsage;
+    };
+    QString input;
+    QString output;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-o")) {
+            if (i + 1 >= args.size() || !output.isEmpty())
+                return usage();
+            output = args[++i];
+        } else if (input.isEmpty()) {
+            input = args[i];
+        } else {
+            return usage();
+        }
+    }
+    if (input.isEmpty())
+        return usage();
+
+    const std::optional<BmpImage> image = load(input);
+    if (!image)
+        return ExitUsage;
+    const QByteArray stream = compressStream(flatten(*image));
+
+    if (!output.isEmpty()) {
+        QSaveFile file(output);
+        if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size() ||
+            !file.commit()) {
+            err() << "tavikctl: cannot write " << QDir::toNativeSeparators(output) << ": "
+                  << file.errorString() << Qt::endl;
+            return ExitUsage;
+        }
+    }
+    out() << compressedSizeLine(static_cast<qint32>(stream.size())) << Qt::endl;
+    return ExitOk;
+}
+
+} // namespace tavik

@@ -1,0 +1,2 @@
+tavik_test(NAME tst_bmploader SOURCES tst_bmploader.cpp)
+tavik_test(NAME tst_compressor SOURCES tst_compressor.cpp)
