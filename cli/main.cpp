@@ -3,6 +3,7 @@
 
 #include "cli/ctl.h"
 #include "cli/imagecommands.h"
+#include "cli/transfercommands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +31,10 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("compress"),
          {[](const CtlOptions &, const QStringList &args) { return ctlCompress(args); },
           "FILE.bmp [-o OUT]: the compressed size; the stream to OUT"}},
+        {QStringLiteral("upload"),
+         {ctlUpload, "FILE.bmp [--mem TEXT] [--compressed] [--progress]: store in memory"}},
+        {QStringLiteral("show"),
+         {ctlShow, "[--mem T] [--disp T] --width T --height T [--compressed]: copy to display"}},
     };
     return table;
 }

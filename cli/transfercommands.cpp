@@ -1,0 +1,164 @@
+#include "cli/transfercommands.h"
+
+#include "app/module1.h"
+#include "cli/ctl.h"
+#include "image/bmploader.h"
+#include "image/compressor.h"
+#include "image/imagetransfer.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <unistd.h>
+
+namespace tavik {
+
+namespace {
+
+// Messages on standard error and, with --progress on a terminal, one progress line redrawn in
+// place: percent, bytes, rate and time left.
+class TransferReporter final : public CtlReporter {
+public:
+    explicit TransferReporter(bool progress)
+        : m_progress(progress && isatty(STDERR_FILENO))
+    {
+    }
+
+    void message(const QString &text) override
+    {
+        endLine();
+        CtlReporter::message(text);
+    }
+    void sendingShown() override { m_clock.start(); }
+    void sendingProgress(int, qint64 sent, qint64 total) override
+    {
+        if (!m_progress)
+            return;
+        // Redraw at most ten times a second, and at the end.
+        if (sent != total && m_drawn.isValid() && m_drawn.elapsed() < 100)
+            return;
+        m_drawn.start();
+        const double seconds = qMax<qint64>(m_clock.elapsed(), 1) / 1000.0;
+        const double rate = double(sent) / seconds;
+        const double left = rate > 0 ? double(total - sent) / rate : 0;
+        const int width = 30;
+        const int filled = int(width * sent / qMax<qint64>(total, 1));
+        err() << '\r' << '[' << QString(filled, u'#') << QString(width - filled, u' ') << "] "
+              << QString::number(100.0 * double(sent) / double(total), 'f', 0) << "%  " << sent
+              << '/' << total << " bytes  " << QString::number(rate, 'f', 0) << " B/s  "
+              << QString::number(left, 'f', 0) << " s left " << Qt::flush;
+        m_line = true;
+    }
+    void sendingClosed() override { endLine(); }
+
+private:
+    void endLine()
+    {
+        if (m_line)
+            err() << Qt::endl;
+        m_line = false;
+    }
+
+    bool m_progress;
+    bool m_line = false;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_drawn;
+};
+
+int status(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return ExitOk;
+    case Outcome::NotStarted:
+        return ExitUsage;
+    case Outcome::Failed:
+        break;
+    }
+    return ExitModule;
+}
+
+bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{command} + args)) {
+        err() << "tavikctl " << command << ": " << parser.errorText() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ctlUpload(const CtlOptions &options, const QStringList &args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption mem(QStringLiteral("mem"), QString(), QStringLiteral("TEXT"),
+                                 QStringLiteral("0"));
+    const QCommandLineOption compressed(QStringLiteral("compressed"));
+    const QCommandLineOption progress(QStringLiteral("progress"));
+    parser.addOptions({mem, compressed, progress});
+    if (!parse(parser, QStringLiteral("upload"), args))
+        return ExitUsage;
+    if (parser.positionalArguments().size() != 1) {
+        err() << "usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] upload FILE.bmp "
+                 "[--mem TEXT] [--compressed] [--progress]"
+              << Qt::endl;
+        return ExitUsage;
+    }
+
+    CtlSession session(options);
+    if (!session.valid())
+        return ExitUsage;
+    Module1 &m = session.module();
+    LoadResult loaded = loadBmp(parser.positionalArguments().first());
+    if (!loaded.ok()) {
+        err() << loaded.error << Qt::endl;
+        return ExitUsage;
+    }
+    m.bmpdata = std::move(*loaded.image);
+    const ImageBoxes boxes{parser.value(mem), QStringLiteral("0"), QString(), QString(),
+                           parser.isSet(compressed)};
+    if (boxes.compressed)
+        compressimage(m);
+
+    int code = ExitOk;
+    if (!settleBaud(session, options, &code))
+        return code;
+    TransferReporter reporter(parser.isSet(progress));
+    return status(sendimage(m, boxes, reporter));
+}
+
+int ctlShow(const CtlOptions &options, const QStringList &args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption mem(QStringLiteral("mem"), QString(), QStringLiteral("TEXT"),
+                                 QStringLiteral("0"));
+    const QCommandLineOption disp(QStringLiteral("disp"), QString(), QStringLiteral("TEXT"),
+                                  QStringLiteral("0"));
+    const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption height(QStringLiteral("height"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption compressed(QStringLiteral("compressed"));
+    parser.addOptions({mem, disp, width, height, compressed});
+    if (!parse(parser, QStringLiteral("show"), args))
+        return ExitUsage;
+    if (!parser.positionalArguments().isEmpty() || !parser.isSet(width) || !parser.isSet(height)) {
+        err() << "usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] show [--mem TEXT] "
+                 "[--disp TEXT] --width TEXT --height TEXT [--compressed]"
+              << Qt::endl;
+        return ExitUsage;
+    }
+
+    CtlSession session(options);
+    if (!session.valid())
+        return ExitUsage;
+    const ImageBoxes boxes{parser.value(mem), parser.value(disp), parser.value(width),
+                           parser.value(height), parser.isSet(compressed)};
+    int code = ExitOk;
+    if (!settleBaud(session, options, &code))
+        return code;
+    TransferReporter reporter(false);
+    return status(transferimage(session.module(), boxes, reporter));
+}
+
+} // namespace tavik

@@ -1,0 +1,38 @@
+#include "app/boxes.h"
+
+#include "app/leadingnumber.h"
+#include "link/link.h"
+#include "link/reporter.h"
+
+namespace tavik {
+
+QString rangeMessage(const QString &box, qint64 min, qint64 max, const QString &text)
+{
+    return QStringLiteral("The \"%1\" box must hold a whole number from %2 to %3; it holds \"%4\".")
+        .arg(box)
+        .arg(min)
+        .arg(max)
+        .arg(text);
+}
+
+std::optional<qint64> readBox(const QString &text, const QString &box, qint64 min, qint64 max,
+                              Reporter &report, double offset)
+{
+    const auto value =
+        wholeInRange(leadingNumber(text) + offset, min + qint64(offset), max + qint64(offset));
+    if (!value) {
+        report.message(rangeMessage(box, min, max, text));
+        return std::nullopt;
+    }
+    return *value;
+}
+
+bool checkAddressBox(const Link &link, Reporter &report)
+{
+    if (link.addressByte())
+        return true;
+    report.message(rangeMessage(QStringLiteral("Address"), 0, 255, link.host()->addressText()));
+    return false;
+}
+
+} // namespace tavik

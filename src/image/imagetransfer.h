@@ -1,0 +1,44 @@
+#pragma once
+
+#include "link/reporter.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace tavik {
+
+class Module1;
+
+// What the image exchanges read from the main window at the moment of the click.
+struct ImageBoxes {
+    QString eepromAdd;       // "EEprom Add": memory address in the module, 0..16777215
+    QString displayAdd;      // "Display Add": display address, 0..16777215
+    QString blockX;          // "Block Size" X: block width in bytes, 1..65536
+    QString blockY;          // "Block Size" Y: block height in rows, 1..65536
+    bool compressed = false; // "Use compressed data."
+};
+
+// "Send image to EEprom": stores the compressed stream (compdata, complen + 1 bytes: the stream
+// and the 0 after it) or the flattened image in the module's memory from the "EEprom Add"
+// address, in one memory-write frame paced by a DC4 for every complete 64 data bytes. Every value
+// is checked before the port is opened; a bad one is refused with a message and nothing is sent.
+Outcome sendcompressed(Module1 &m, const ImageBoxes &boxes, Reporter &report);
+Outcome senduncompressed(Module1 &m, const ImageBoxes &boxes, Reporter &report);
+Outcome sendimage(Module1 &m, const ImageBoxes &boxes, Reporter &report);
+
+// "Transfer image to display": has the module copy the block of "Block Size" from the
+// "EEprom Add" address to the "Display Add" address, expanding it on the way when
+// "Use compressed data." is ticked. Reads the boxes only, never the loaded image.
+Outcome transferimage(Module1 &m, const ImageBoxes &boxes, Reporter &report);
+
+// The progress bar of the "Sending..." window over a total of P bytes: its maximum, and its
+// value after data byte i (from 0).
+int sendingMaximum(qint64 total);
+int sendingValue(qint64 i, qint64 total);
+
+inline constexpr const char *NoAckText = "Communication error no ack !";
+inline constexpr const char *NoDc4UploadText = "Communication error no Dc4 !";
+inline constexpr const char *NoAck2Text = "Communication error no ack2 !";
+inline constexpr const char *NoDc4TransferText = "Communication error no DC4!";
+
+} // namespace tavik
