@@ -58,12 +58,8 @@ PtyServer::PtyServer(ModuleModel &model, QObject *parent)
     , m_model(model)
 {
     m_clock.start();
-    for (QTimer *t : {&m_processTimer, &m_writeTimer}) {
-        t->setSingleShot(true);
-        t->setTimerType(Qt::PreciseTimer);
-    }
-    connect(&m_processTimer, &QTimer::timeout, this, &PtyServer::processDue);
-    connect(&m_writeTimer, &QTimer::timeout, this, &PtyServer::writeDue);
+    connect(&m_processTimer, &NsTimer::timeout, this, &PtyServer::processDue);
+    connect(&m_writeTimer, &NsTimer::timeout, this, &PtyServer::writeDue);
 }
 
 PtyServer::~PtyServer()
@@ -164,18 +160,21 @@ void PtyServer::processDue()
             hangUp();
             return;
         }
-        queueReplies(replies, in.baud);
+        queueReplies(replies, in.baud, in.dueNs);
     }
     if (!m_in.empty())
         arm(m_processTimer, m_in.front().dueNs);
     writeDue();
 }
 
-void PtyServer::queueReplies(const QByteArray &replies, qint32 baud)
+void PtyServer::queueReplies(const QByteArray &replies, qint32 baud, qint64 receivedNs)
 {
     if (replies.isEmpty())
         return;
-    const qint64 ready = nowNs() + qint64(m_model.faults.delayMs) * NsPerMs;
+    // With line timing a reply starts when the byte that caused it was in, not when the event
+    // loop got round to it.
+    const qint64 base = m_lineTiming ? receivedNs : nowNs();
+    const qint64 ready = base + qint64(m_model.faults.delayMs) * NsPerMs;
     if (!m_lineTiming) {
         m_out.push_back(Outgoing{replies, ready});
         return;
@@ -215,10 +214,9 @@ void PtyServer::writeDue()
         arm(m_writeTimer, m_out.front().dueNs);
 }
 
-void PtyServer::arm(QTimer &timer, qint64 dueNs)
+void PtyServer::arm(NsTimer &timer, qint64 dueNs)
 {
-    const qint64 waitNs = std::max<qint64>(0, dueNs - nowNs());
-    timer.start(int((waitNs + NsPerMs - 1) / NsPerMs));
+    timer.start(dueNs - nowNs());
 }
 
 void PtyServer::hangUp()

@@ -4,8 +4,9 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <deque>
+
+#include "sim/nstimer.h"
 
 class QSocketNotifier;
 
@@ -52,10 +53,10 @@ private:
     void readAvailable();
     void processDue();
     void writeDue();
-    void queueReplies(const QByteArray &replies, qint32 baud);
+    void queueReplies(const QByteArray &replies, qint32 baud, qint64 receivedNs);
     void hangUp();
     void logNewFrames();
-    void arm(QTimer &timer, qint64 dueNs);
+    void arm(NsTimer &timer, qint64 dueNs);
     qint32 hostBaud() const;
     qint64 nowNs() const { return m_clock.nsecsElapsed(); }
 
@@ -68,8 +69,8 @@ private:
     bool m_quiet = false;
 
     QElapsedTimer m_clock;
-    QTimer m_processTimer;
-    QTimer m_writeTimer;
+    NsTimer m_processTimer;
+    NsTimer m_writeTimer;
     std::deque<Incoming> m_in;
     std::deque<Outgoing> m_out;
     qint64 m_rxFreeNs = 0; // when the receiving wire is free for the next byte
