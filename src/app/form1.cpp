@@ -1,0 +1,354 @@
+#include "app/form1.h"
+
+#include "app/module1.h"
+#include "app/twips.h"
+#include "app/uifonts.h"
+#include "app/widgetreporter.h"
+#include "link/portmap.h"
+#include "link/protocol.h"
+#include "link/serialcontrol.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <cstdlib>
+
+namespace tavik {
+
+namespace {
+
+// Client area of the window, in twips.
+constexpr int ClientWidth = 5004;
+constexpr int ClientHeight = 4644;
+
+// The spinner's range, in the address's own terms.
+constexpr int AddressMax = 255;
+
+template <typename W>
+W *place(W *widget, const char *name, const QRect &geometry, const QFont &font)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    widget->setFont(font);
+    return widget;
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    return place(new QGroupBox(caption, parent), name, geometry, boldFont());
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
+              Qt::Alignment horizontal = Qt::AlignLeft, const QFont &font = defaultFont())
+{
+    auto *l = place(new QLabel(text, parent), name, geometry, font);
+    l->setAlignment(horizontal | Qt::AlignTop);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+{
+    return place(new QLineEdit(text, parent), name, geometry, defaultFont());
+}
+
+// A command button whose caption wraps onto more lines when it is wider than the button, as
+// "Compress Data" does on its tall, narrow button.
+class CommandButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.drawItemText(rect().adjusted(CaptionMargin, 0, -CaptionMargin, 0),
+                       Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
+                       QPalette::ButtonText);
+    }
+
+private:
+    static constexpr int CaptionMargin = 3;
+};
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption,
+                    const QRect &geometry)
+{
+    auto *b = place(new CommandButton(caption, parent), name, geometry, boldFont());
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_module(m)
+    , m_control(control)
+    , m_reporter(std::make_unique<WidgetReporter>(this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("TAVIK Image Download Utility"));
+    setFont(defaultFont());
+    setFixedSize(twipsSize(ClientWidth, ClientHeight));
+    // Frame captions sit on the frame's top edge, and the places of the controls inside a frame
+    // count from its outer corner.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }"
+        // The option and check boxes are 13 pixels high; their marks must fit inside.
+        "QCheckBox::indicator, QRadioButton::indicator { width: 12px; height: 12px; }"));
+    buildControls();
+
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    if (m_control && !m_control->parent())
+        m_control->setParent(this);
+    m_module.setControl(m_control);
+    m_module.setHost(this);
+    doports();
+}
+
+Form1::~Form1()
+{
+    if (m_module.host() == this)
+        m_module.setHost(nullptr);
+}
+
+void Form1::buildControls()
+{
+    bmpFrame =
+        frame(this, "bmpFrame", QStringLiteral("BMP filename"), twipsRect(60, 60, 3432, 1992));
+    Command1 =
+        button(bmpFrame, "Command1", QStringLiteral("File..."), twipsRect(180, 240, 795, 315));
+    Text1 = textBox(bmpFrame, "Text1", QString(), twipsRect(1080, 240, 2172, 315));
+    Text1->setEnabled(false);
+    Label1 = label(bmpFrame, "Label1", QStringLiteral("Image Attributes"),
+                   twipsRect(120, 600, 3192, 192), Qt::AlignHCenter);
+    Label2 = label(bmpFrame, "Label2", QStringLiteral("None"), twipsRect(120, 840, 3192, 192),
+                   Qt::AlignHCenter);
+    // A one-pixel line in the text colour, from 100,1080 to 3320,1080.
+    Line1 = place(new QFrame(bmpFrame), "Line1",
+                  QRect(twips(100), twips(1080), twips(3320) - twips(100) + 1, 1), defaultFont());
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Plain);
+    Line1->setLineWidth(1);
+    Command6 = button(bmpFrame, "Command6", QStringLiteral("Compress Data"),
+                      twipsRect(240, 1320, 1092, 492));
+    Label6 = label(bmpFrame, "Label6", QStringLiteral("Compressed to:"),
+                   twipsRect(1440, 1200, 1812, 252));
+    Label5 = label(bmpFrame, "Label5", QStringLiteral("0 Bytes"), twipsRect(1440, 1440, 1932, 252));
+    Check1 = place(new QCheckBox(QStringLiteral("Use compressed data."), bmpFrame), "Check1",
+                   twipsRect(1440, 1680, 1932, 192), defaultFont());
+
+    imageFrame =
+        frame(this, "imageFrame", QStringLiteral("Image"), twipsRect(3600, 60, 1335, 1275));
+    // The chosen bitmap, stretched to fill without keeping its aspect ratio.
+    Image1 = place(new QLabel(imageFrame), "Image1", twipsRect(120, 300, 1095, 795), defaultFont());
+    Image1->setScaledContents(true);
+
+    addressFrame =
+        frame(this, "addressFrame", QStringLiteral("Address"), twipsRect(3600, 1440, 1332, 612));
+    Text6 = textBox(addressFrame, "Text6", QStringLiteral("0"), twipsRect(240, 240, 372, 288));
+    // The spinner shows 255 at its top and 0 at its bottom. A scroll bar's minimum sits at its
+    // top, so it runs over -255..0 and the address is the value negated: the up arrow, a click
+    // in the track above the thumb and the wheel turned up all raise the address by one.
+    VScroll1 = place(new QScrollBar(Qt::Vertical, addressFrame), "VScroll1",
+                     twipsRect(840, 240, 252, 300), defaultFont());
+    VScroll1->setRange(-AddressMax, 0);
+    VScroll1->setSingleStep(1);
+    VScroll1->setPageStep(1);
+    VScroll1->setValue(0);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::spinnerMoved);
+
+    portFrame = frame(this, "portFrame", QStringLiteral("Port"), twipsRect(60, 2160, 4872, 672));
+    m_portOptions = new QButtonGroup(this);
+    const int optionLefts[] = {240, 1440, 2640, 3720};
+    const char *optionNames[] = {"Option1", "Option2", "Option3", "Option4"};
+    QRadioButton **options[] = {&Option1, &Option2, &Option3, &Option4};
+    for (int i = 0; i < 4; ++i) {
+        auto *o = place(new QRadioButton(portName(i + 1), portFrame), optionNames[i],
+                        twipsRect(optionLefts[i], 300, 855, 195), boldFont());
+        m_portOptions->addButton(o, i + 1);
+        *options[i] = o;
+    }
+    connect(m_portOptions, &QButtonGroup::idClicked, this, &Form1::portOptionClicked);
+
+    eepromFrame =
+        frame(this, "eepromFrame", QStringLiteral("EEprom Add"), twipsRect(60, 3120, 1395, 615));
+    Text2 = textBox(eepromFrame, "Text2", QStringLiteral("0"), twipsRect(180, 240, 1035, 285));
+
+    displayFrame =
+        frame(this, "displayFrame", QStringLiteral("Display Add"), twipsRect(60, 3900, 1395, 615));
+    Text3 = textBox(displayFrame, "Text3", QStringLiteral("0"), twipsRect(180, 240, 1035, 285));
+
+    Command2 = button(this, "Command2", QStringLiteral("Send image to EEprom"),
+                      twipsRect(1920, 2880, 3012, 252));
+    Command3 = button(this, "Command3", QStringLiteral("Transfer image to display"),
+                      twipsRect(1920, 3120, 3012, 252));
+    Command4 = button(this, "Command4", QStringLiteral("Modify Registers"),
+                      twipsRect(1920, 3360, 3012, 252));
+    Command5 =
+        button(this, "Command5", QStringLiteral("Character set"), twipsRect(1920, 3600, 3012, 252));
+    for (QPushButton *b : {Command2, Command3, Command4, Command5})
+        b->setEnabled(false);
+
+    blockSizeFrame = frame(this, "blockSizeFrame", QStringLiteral("Block Size"),
+                           twipsRect(1920, 3900, 1875, 615));
+    Label3 = label(blockSizeFrame, "Label3", QStringLiteral("X:"), twipsRect(180, 300, 255, 195),
+                   Qt::AlignLeft, boldFont());
+    Text4 = textBox(blockSizeFrame, "Text4", QString(), twipsRect(480, 240, 435, 285));
+    Label4 = label(blockSizeFrame, "Label4", QStringLiteral("Y:"), twipsRect(1020, 300, 255, 195),
+                   Qt::AlignLeft, boldFont());
+    Text5 = textBox(blockSizeFrame, "Text5", QString(), twipsRect(1260, 240, 435, 285));
+}
+
+QRadioButton *Form1::portOption(int n) const
+{
+    return qobject_cast<QRadioButton *>(m_portOptions->button(n));
+}
+
+void Form1::doports()
+{
+    for (QAbstractButton *o : m_portOptions->buttons())
+        o->setEnabled(false);
+
+    // Only whether the list can be read matters; its contents are not used here.
+    QStringList ports;
+    if (!readSerialPortList(&ports)) {
+        showMessageBox(this, QStringLiteral("The list of serial ports cannot be read. "
+                                            "TAVIK Image Download Utility ends."));
+        std::exit(EXIT_FAILURE);
+    }
+    updatePortTooltips();
+
+    // While the port is open the port number cannot change; the options stay greyed.
+    if (m_module.portOpen())
+        return;
+
+    const int n = m_module.commport;
+    if (n < 1 || n > 4) {
+        m_portOptions->setExclusive(false);
+        for (QAbstractButton *o : m_portOptions->buttons())
+            o->setChecked(false);
+        m_portOptions->setExclusive(true);
+        return;
+    }
+    QRadioButton *option = portOption(n);
+    option->setChecked(true);
+    option->setEnabled(true);
+    if (m_control)
+        m_control->setPortNumber(n);
+}
+
+void Form1::updatePortTooltips()
+{
+    // The mapping is read afresh, so an adapter plugged in since the last search shows up.
+    for (int n = 1; n <= 4; ++n) {
+        const QString device = deviceForPort(n);
+        portOption(n)->setToolTip(
+            device.isEmpty() ? QStringLiteral("No serial port is mapped to %1").arg(portName(n))
+                             : QStringLiteral("%1 is %2").arg(portName(n), device));
+    }
+}
+
+void Form1::portOptionClicked(int n)
+{
+    // Also while the port is open: the control keeps the number for its next opening.
+    if (m_control)
+        m_control->setPortNumber(n);
+    m_module.commport = quint8(n);
+}
+
+void Form1::spinnerMoved(int value)
+{
+    Text6->setText(QStringLiteral(" ") + QString::number(-value));
+}
+
+int Form1::addressSpinnerValue() const
+{
+    return -VScroll1->value();
+}
+
+void Form1::enableModuleButtons()
+{
+    Command4->setEnabled(true);
+    Command5->setEnabled(true);
+}
+
+void Form1::enableImageButtons()
+{
+    Command2->setEnabled(true);
+    Command3->setEnabled(true);
+}
+
+void Form1::setPortCaption(const QString &text)
+{
+    portFrame->setTitle(text);
+}
+
+Reporter &Form1::reporter()
+{
+    return *m_reporter;
+}
+
+void Form1::setOtherWindow(OtherWindow which, QWidget *window)
+{
+    m_otherWindows[size_t(which)] = window;
+}
+
+QWidget *Form1::otherWindow(OtherWindow which) const
+{
+    return m_otherWindows[size_t(which)];
+}
+
+QString Form1::addressText() const
+{
+    return Text6->text();
+}
+
+bool Form1::mainWindowVisible() const
+{
+    return isVisible();
+}
+
+void Form1::refused()
+{
+    QApplication::beep();
+    Q_EMIT exchangeRefused();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Form2, Form3, Form4 (which closes Form7 with itself), Form5, Form6, then Form7 when it was
+    // loaded hidden without Form4. Windows never loaded are skipped.
+    for (const QPointer<QWidget> &window : m_otherWindows) {
+        if (window)
+            window->close();
+    }
+    // Ends a wait still running under an exchange and closes the port; that exchange then ends
+    // without further messages.
+    m_module.abort();
+    m_module.closeport();
+    event->accept();
+    Q_EMIT programEnds();
+}
+
+} // namespace tavik

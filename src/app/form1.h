@@ -1,0 +1,143 @@
+#pragma once
+
+#include "link/link.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace tavik {
+
+class Module1;
+class Reporter;
+class SerialControl;
+class WidgetReporter;
+
+// The main window, "TAVIK Image Download Utility": the fields that the image and link operations
+// read when they run, the port options, the action buttons, and the one serial control.
+//
+// It is created hidden by the first use of the serial control, so that doports has set the port
+// number before the port is first opened, and shown when the splash window is dismissed. Closing
+// it closes every other window and the port, and the program ends.
+class Form1 final : public QWidget, public LinkHost {
+    Q_OBJECT
+public:
+    // Takes the serial control (and adopts it when it has no parent), makes itself the link's
+    // host, and sets up the port options with doports.
+    Form1(Module1 &m, SerialControl *control, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    Module1 &module() const { return m_module; }
+
+    // MSComm1: the serial control that every exchange goes through.
+    SerialControl *serialControl() const { return m_control; }
+
+    // Sets up the port options: all four greyed; then, unless the port is open, the option of
+    // commport selected and enabled and the control's port number set to it. Ends the program
+    // when the system's list of serial ports cannot be read.
+    void doports();
+
+    // "Modify Registers" and "Character set", enabled by a search that found the module.
+    void enableModuleButtons();
+    // "Send image to EEprom" and "Transfer image to display", enabled once a bitmap is loaded.
+    void enableImageButtons();
+
+    // The "Port" frame's caption, "Port at 19200 Baud" after a search.
+    void setPortCaption(const QString &text);
+
+    // The address spinner's value, 0..255.
+    int addressSpinnerValue() const;
+
+    // Message boxes over this window, the hourglass over it while an upload runs.
+    Reporter &reporter();
+
+    // The other windows, closed in this order when the main window closes. The register window
+    // closes the slide-show window itself; the slide-show window is closed last only when it was
+    // loaded without the register window.
+    enum class OtherWindow {
+        Form2, // bitmap chooser
+        Form3, // "Sending..."
+        Form4, // registers
+        Form5, // character set
+        Form6, // register-file chooser
+        Form7, // slide show
+    };
+    void setOtherWindow(OtherWindow which, QWidget *window);
+    QWidget *otherWindow(OtherWindow which) const;
+
+    // LinkHost.
+    QString addressText() const override;
+    bool mainWindowVisible() const override;
+    void refused() override;
+
+    // The controls. Public as a form's controls are: the other windows fill the file name box,
+    // the preview, the attribute line, the block size boxes and the compressed-size line.
+    QGroupBox *bmpFrame = nullptr; // "BMP filename"
+    QPushButton *Command1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QFrame *Line1 = nullptr;
+    QPushButton *Command6 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label5 = nullptr;
+    QCheckBox *Check1 = nullptr;
+    QGroupBox *imageFrame = nullptr; // "Image"
+    QLabel *Image1 = nullptr;
+    QGroupBox *addressFrame = nullptr; // "Address"
+    QLineEdit *Text6 = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QGroupBox *portFrame = nullptr; // "Port"
+    QRadioButton *Option1 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    QRadioButton *Option3 = nullptr;
+    QRadioButton *Option4 = nullptr;
+    QGroupBox *eepromFrame = nullptr; // "EEprom Add"
+    QLineEdit *Text2 = nullptr;
+    QGroupBox *displayFrame = nullptr; // "Display Add"
+    QLineEdit *Text3 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QPushButton *Command5 = nullptr;
+    QGroupBox *blockSizeFrame = nullptr; // "Block Size"
+    QLabel *Label3 = nullptr;
+    QLineEdit *Text4 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Text5 = nullptr;
+
+Q_SIGNALS:
+    // A second exchange was refused while one ran (after the beep).
+    void exchangeRefused();
+    // The window has closed the other windows and the port: the program ends now.
+    void programEnds();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    QRadioButton *portOption(int n) const;
+    void portOptionClicked(int n);
+    void spinnerMoved(int value);
+    void updatePortTooltips();
+
+    Module1 &m_module;
+    SerialControl *m_control = nullptr;
+    QButtonGroup *m_portOptions = nullptr;
+    std::unique_ptr<WidgetReporter> m_reporter;
+    std::array<QPointer<QWidget>, 6> m_otherWindows;
+};
+
+} // namespace tavik

@@ -1,0 +1,36 @@
+#include "app/uifonts.h"
+
+#include <QFont>
+
+namespace tavik {
+
+QStringList sansSerifFamilies()
+{
+    // Liberation Sans (fonts-liberation) and Arimo share Arial's widths, which are close to
+    // those of the bitmap font the layouts were made with.
+    return {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+            QStringLiteral("Helvetica")};
+}
+
+QFont uiFont(qreal points, bool bold)
+{
+    QFont font;
+    font.setFamilies(sansSerifFamilies());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+QFont defaultFont()
+{
+    return uiFont(DefaultPoints);
+}
+
+QFont boldFont()
+{
+    return uiFont(DefaultPoints, true);
+}
+
+} // namespace tavik

@@ -1,0 +1,52 @@
+#include "app/widgetreporter.h"
+
+#include <QMessageBox>
+
+namespace tavik {
+
+namespace {
+
+MessageBoxFunction &replacement()
+{
+    static MessageBoxFunction show;
+    return show;
+}
+
+} // namespace
+
+void showMessageBox(QWidget *parent, const QString &text)
+{
+    if (replacement()) {
+        replacement()(parent, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TAVIK"), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void setMessageBoxFunction(MessageBoxFunction show)
+{
+    replacement() = std::move(show);
+}
+
+WidgetReporter::WidgetReporter(QWidget *window)
+    : m_window(window)
+{
+}
+
+void WidgetReporter::message(const QString &text)
+{
+    showMessageBox(m_window, text);
+}
+
+void WidgetReporter::busy(bool on)
+{
+    if (!m_window)
+        return;
+    if (on)
+        m_window->setCursor(Qt::WaitCursor);
+    else
+        m_window->unsetCursor();
+}
+
+} // namespace tavik

@@ -1,0 +1,484 @@
+#include "app/form1.h"
+#include "app/module1.h"
+#include "app/widgetreporter.h"
+#include "link/protocol.h"
+#include "sim/simserialcontrol.h"
+#include "startup/devicesearch.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace tavik;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto VisibleWait = 2s;
+constexpr auto HiddenWait = 50ms;
+constexpr auto ShortWait = 50ms;     // for frames nobody answers
+constexpr auto LongWait = 20s;       // longer than a test may take to end a wait
+constexpr auto DuringTheWait = 50ms; // into a wait for a reply that never comes
+constexpr auto ReplyDelay = 200ms;   // the module's answer, late enough for an event before it
+constexpr auto BeforeTheReply = 20ms;
+
+// The main window on an in-process simulated line, with COM1 carrying a module at 19200 baud,
+// and every message box recorded instead of shown.
+struct MainWindow {
+    explicit MainWindow(quint8 commport = 1)
+    {
+        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
+        module = &line->attachModule(1);
+        m.commport = commport;
+        m.baudrate = QStringLiteral("19200");
+        m.setReplyTimeouts(VisibleWait, HiddenWait);
+        form1 = std::make_unique<Form1>(m, line);
+    }
+    ~MainWindow()
+    {
+        form1.reset();
+        setMessageBoxFunction({});
+    }
+
+    QRadioButton *option(int n) const
+    {
+        return form1->findChild<QRadioButton *>(QStringLiteral("Option%1").arg(n));
+    }
+
+    Module1 m;
+    sim::SimSerialControl *line = new sim::SimSerialControl; // adopted by the window
+    sim::ModuleModel *module = nullptr;
+    std::unique_ptr<Form1> form1;
+    QStringList messages;
+};
+
+// Clicks one arrow of a scroll bar where the style draws it.
+void clickArrow(QScrollBar *bar, QStyle::SubControl arrow)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+}
+
+// A window that records when it is closed.
+class RecordingWindow : public QWidget {
+public:
+    RecordingWindow(QString name, QStringList *log, const Link &link)
+        : m_name(std::move(name))
+        , m_log(log)
+        , m_link(link)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        m_log->append(m_name + (m_link.portOpen() ? QStringLiteral(" (port open)")
+                                                  : QStringLiteral(" (port closed)")));
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+    const Link &m_link;
+};
+
+// The widths a caption has on its control, after the marks and margins the style puts there.
+int captionRoom(QWidget *w)
+{
+    if (auto *check = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        return check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width();
+    }
+    if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        return radio->style()
+            ->subElementRect(QStyle::SE_RadioButtonContents, &option, radio)
+            .width();
+    }
+    return w->width();
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opening();
+    void captionsFit();
+    void spinner_data();
+    void spinner();
+    void addressBoxIsTheFrameAddress_data();
+    void addressBoxIsTheFrameAddress();
+    void doports_data();
+    void doports();
+    void optionTooltipsFollowTheMapping();
+    void optionClickChoosesThePort();
+    void closing_data();
+    void closing();
+    void closingDuringAWaitEndsIt();
+    void secondExchangeIsRefused();
+};
+
+// Created hidden, as the link's host and the owner of its control, with the action buttons
+// greyed and the fields at their first contents.
+void TestForm1::opening()
+{
+    MainWindow w;
+    Form1 &f = *w.form1;
+    QVERIFY(!f.isVisible());
+    QVERIFY(!f.mainWindowVisible());
+    QCOMPARE(w.m.host(), static_cast<LinkHost *>(&f));
+    QCOMPARE(w.m.control(), static_cast<SerialControl *>(w.line));
+    QCOMPARE(w.line->parent(), &f);
+    QCOMPARE(f.windowTitle(), QStringLiteral("TAVIK Image Download Utility"));
+    QVERIFY(!(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(f.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+
+    for (const char *name : {"Command2", "Command3", "Command4", "Command5"}) {
+        auto *b = f.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(b && !b->isEnabled(), name);
+    }
+    for (const char *name : {"Command1", "Command6"}) {
+        auto *b = f.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(b && b->isEnabled(), name);
+    }
+    QCOMPARE(f.Text6->text(), QStringLiteral("0"));
+    QCOMPARE(f.addressSpinnerValue(), 0);
+    QCOMPARE(f.Text2->text(), QStringLiteral("0"));
+    QCOMPARE(f.Text3->text(), QStringLiteral("0"));
+    QVERIFY(f.Text4->text().isEmpty() && f.Text5->text().isEmpty());
+    QVERIFY(!f.Text1->isEnabled());
+    QCOMPARE(f.Label2->text(), QStringLiteral("None"));
+    QCOMPARE(f.Label5->text(), QStringLiteral("0 Bytes"));
+    QVERIFY(!f.Check1->isChecked());
+    QVERIFY(!w.m.portOpen());
+    QVERIFY(w.messages.isEmpty());
+}
+
+// With the fonts this platform offers, no caption is cut off at its place and size.
+void TestForm1::captionsFit()
+{
+    MainWindow w;
+    w.form1->setPortCaption(QStringLiteral("Port at 115200 Baud"));
+    const auto children = w.form1->findChildren<QWidget *>();
+    int checked = 0;
+    for (QWidget *child : children) {
+        const QFontMetrics fm(child->font());
+        if (auto *frame = qobject_cast<QGroupBox *>(child)) {
+            QVERIFY2(fm.horizontalAdvance(frame->title()) + 16 <= frame->width(),
+                     qPrintable(frame->title()));
+        } else if (auto *label = qobject_cast<QLabel *>(child)) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect needed =
+                fm.boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+            QVERIFY2(needed.width() <= label->width() &&
+                         needed.height() - fm.leading() <= label->height(),
+                     qPrintable(label->text()));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(child)) {
+            // Command buttons wrap their caption; option and check boxes do not.
+            const bool command = qobject_cast<QPushButton *>(button);
+            const int room = captionRoom(button) - (command ? 6 : 0);
+            const QRect needed = fm.boundingRect(QRect(0, 0, room, 1000),
+                                                 command ? Qt::TextWordWrap : 0, button->text());
+            QVERIFY2(needed.width() <= room && needed.height() - fm.leading() <= button->height(),
+                     qPrintable(button->text()));
+        } else {
+            continue;
+        }
+        ++checked;
+    }
+    QCOMPARE(checked, 7 + 6 + 5 + 6); // frames, labels with text, option and check boxes, buttons
+}
+
+void TestForm1::spinner_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("up from 0") << QString() << 1 << 0 << QStringLiteral(" 1") << 1;
+    QTest::newRow("held up stops at 255") << QString() << 300 << 0 << QStringLiteral(" 255") << 255;
+    QTest::newRow("down at 0 stays") << QString() << 0 << 1 << QStringLiteral("0") << 0;
+    QTest::newRow("down from the top") << QString() << 256 << 1 << QStringLiteral(" 254") << 254;
+    QTest::newRow("typed 12, then up")
+        << QStringLiteral("12") << 1 << 0 << QStringLiteral(" 1") << 1;
+    QTest::newRow("typed 12 alone") << QStringLiteral("12") << 0 << 0 << QStringLiteral("12") << 0;
+}
+
+// 255 at the top, 0 at the bottom; every change writes " N" into the address box, and typing
+// into the box does not move it.
+void TestForm1::spinner()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, ups);
+    QFETCH(int, downs);
+    QFETCH(QString, text);
+    QFETCH(int, value);
+
+    MainWindow w;
+    Form1 &f = *w.form1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    if (!typed.isEmpty()) {
+        f.Text6->selectAll();
+        QTest::keyClicks(f.Text6, typed);
+        QCOMPARE(f.Text6->text(), typed);
+        QCOMPARE(f.addressSpinnerValue(), 0);
+    }
+    for (int i = 0; i < ups; ++i)
+        clickArrow(f.VScroll1, QStyle::SC_ScrollBarSubLine);
+    for (int i = 0; i < downs; ++i)
+        clickArrow(f.VScroll1, QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(f.Text6->text(), text);
+    QCOMPARE(f.addressSpinnerValue(), value);
+}
+
+void TestForm1::addressBoxIsTheFrameAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<int>("address");
+
+    QTest::newRow("typed &H07") << QStringLiteral("&H07") << 0 << 7;
+    QTest::newRow("typed, then the spinner") << QStringLiteral("&H07") << 2 << 2;
+    QTest::newRow("empty box") << QString() << 0 << 0;
+}
+
+// The link reads the address box of this window for every frame.
+void TestForm1::addressBoxIsTheFrameAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, ups);
+    QFETCH(int, address);
+
+    MainWindow w;
+    Form1 &f = *w.form1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.Text6->setText(typed);
+    for (int i = 0; i < ups; ++i)
+        clickArrow(f.VScroll1, QStyle::SC_ScrollBarSubLine);
+    w.m.setReplyTimeouts(ShortWait, ShortWait);
+    quint8 reply = 0;
+    PortError error;
+    QVERIFY(probe(w.m, &reply, &error));
+    const QByteArray wire = w.line->wire();
+    QCOMPARE(wire.left(3), QByteArray("\x03\x03\x02", 3));
+    QCOMPARE(quint8(wire.at(3)), quint8(address));
+}
+
+void TestForm1::doports_data()
+{
+    QTest::addColumn<int>("commport");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<int>("selected"); // 0: none
+    QTest::addColumn<int>("enabled");  // 0: none
+    QTest::addColumn<int>("controlPort");
+
+    for (int n = 1; n <= 4; ++n)
+        QTest::addRow("COM%d", n) << n << false << n << n << n;
+    QTest::newRow("no port chosen yet") << 0 << false << 0 << 0 << 1;
+    // The options keep showing the port in use, greyed, and its number does not change.
+    QTest::newRow("port open") << 3 << true << 1 << 0 << 1;
+}
+
+void TestForm1::doports()
+{
+    QFETCH(int, commport);
+    QFETCH(bool, portOpen);
+    QFETCH(int, selected);
+    QFETCH(int, enabled);
+    QFETCH(int, controlPort);
+
+    MainWindow w; // doports ran at creation with COM1
+    QVERIFY(w.option(1)->isChecked());
+    if (portOpen)
+        QVERIFY(w.m.setupport());
+    w.m.commport = quint8(commport);
+    w.form1->doports();
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(w.option(n)->isChecked(), n == selected);
+        QCOMPARE(w.option(n)->isEnabled(), n == enabled);
+    }
+    QCOMPARE(w.line->portNumber(), controlPort);
+    QVERIFY(w.messages.isEmpty());
+}
+
+// Each option names the device its COM port maps to, read afresh at every doports.
+void TestForm1::optionTooltipsFollowTheMapping()
+{
+    const QByteArray saved2 = qgetenv("TAVIK_COM2");
+    const QByteArray saved4 = qgetenv("TAVIK_COM4");
+    const bool had2 = qEnvironmentVariableIsSet("TAVIK_COM2");
+    const bool had4 = qEnvironmentVariableIsSet("TAVIK_COM4");
+    qputenv("TAVIK_COM2", "/dev/tavik-first");
+    qputenv("TAVIK_COM4", "");
+
+    MainWindow w;
+    QCOMPARE(w.option(2)->toolTip(), QStringLiteral("COM2 is /dev/tavik-first"));
+    QCOMPARE(w.option(4)->toolTip(), QStringLiteral("No serial port is mapped to COM4"));
+    qputenv("TAVIK_COM2", "/dev/tavik-plugged-later");
+    w.form1->doports();
+    QCOMPARE(w.option(2)->toolTip(), QStringLiteral("COM2 is /dev/tavik-plugged-later"));
+
+    had2 ? qputenv("TAVIK_COM2", saved2) : qunsetenv("TAVIK_COM2");
+    had4 ? qputenv("TAVIK_COM4", saved4) : qunsetenv("TAVIK_COM4");
+}
+
+// A click on the enabled option makes its port the one every later opening uses.
+void TestForm1::optionClickChoosesThePort()
+{
+    MainWindow w(2);
+    w.line->attachModule(2);
+    Form1 &f = *w.form1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    w.m.commport = 1;
+    w.line->setPortNumber(1);
+    QTest::mouseClick(w.option(2), Qt::LeftButton, {}, QPoint(4, w.option(2)->height() / 2));
+    QCOMPARE(w.m.commport, quint8(2));
+    QCOMPARE(w.line->portNumber(), 2);
+    QVERIFY(w.m.setupport());
+    QCOMPARE(w.line->portNumber(), 2);
+}
+
+void TestForm1::closing_data()
+{
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QStringList>("closed");
+
+    const QStringList all = {QStringLiteral("Form2"), QStringLiteral("Form3"),
+                             QStringLiteral("Form4"), QStringLiteral("Form5"),
+                             QStringLiteral("Form6"), QStringLiteral("Form7")};
+    QStringList allClosed;
+    for (const QString &name : all)
+        allClosed << name + QStringLiteral(" (port open)");
+    QTest::newRow("every window") << all << allClosed;
+    QTest::newRow("slide show without registers")
+        << QStringList{QStringLiteral("Form7"), QStringLiteral("Form5")}
+        << QStringList{QStringLiteral("Form5 (port open)"), QStringLiteral("Form7 (port open)")};
+    QTest::newRow("no other window") << QStringList() << QStringList();
+}
+
+// The other windows close first, in their fixed order, then the port, and the program ends.
+void TestForm1::closing()
+{
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, closed);
+
+    MainWindow w;
+    Form1 &f = *w.form1;
+    QStringList log;
+    std::vector<std::unique_ptr<RecordingWindow>> windows;
+    for (const QString &name : loaded) {
+        windows.push_back(std::make_unique<RecordingWindow>(name, &log, w.m));
+        windows.back()->show();
+        const int which = name.mid(4).toInt() - 2;
+        f.setOtherWindow(Form1::OtherWindow(which), windows.back().get());
+    }
+    QSignalSpy ends(&f, &Form1::programEnds);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(w.m.setupport());
+
+    QVERIFY(f.close());
+    QCOMPARE(log, closed);
+    for (const auto &window : windows)
+        QVERIFY(!window->isVisible());
+    QVERIFY(!w.m.portOpen());
+    QCOMPARE(ends.count(), 1);
+    QVERIFY(w.messages.isEmpty());
+}
+
+// Closed while an exchange waits for its reply: the wait ends at once, the port is closed and
+// the exchange gets no reply, without a message.
+void TestForm1::closingDuringAWaitEndsIt()
+{
+    MainWindow w;
+    Form1 &f = *w.form1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    w.module->faults.noReplyAt = 1;
+    w.m.setReplyTimeouts(LongWait, LongWait);
+    QSignalSpy ends(&f, &Form1::programEnds);
+    QTimer::singleShot(DuringTheWait, &f, [&f] { f.close(); });
+
+    QElapsedTimer clock;
+    clock.start();
+    quint8 reply = 0xFF;
+    {
+        Exchange exchange(w.m);
+        QVERIFY(bool(exchange));
+        PortError error;
+        QVERIFY(probe(w.m, &reply, &error));
+    }
+    QVERIFY2(clock.elapsed() < std::chrono::milliseconds(LongWait / 2).count(),
+             "the wait ran to its time-out");
+    QCOMPARE(reply, NOREPLY);
+    QVERIFY(w.m.aborted());
+    QVERIFY(!w.m.portOpen());
+    QVERIFY(!f.isVisible());
+    QCOMPARE(ends.count(), 1);
+    QVERIFY(w.messages.isEmpty());
+}
+
+// An exchange started from any window while another waits for its reply is refused with a
+// beep; once the first has ended, the next one runs.
+void TestForm1::secondExchangeIsRefused()
+{
+    MainWindow w;
+    Form1 &f = *w.form1;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    w.module->faults.delayMs = int(ReplyDelay.count());
+    QSignalSpy refusals(&f, &Form1::exchangeRefused);
+    bool secondStarted = false;
+    QTimer::singleShot(BeforeTheReply, &f, [&] {
+        Exchange second(w.m);
+        secondStarted = bool(second);
+    });
+    quint8 reply = 0;
+    {
+        Exchange first(w.m);
+        QVERIFY(bool(first));
+        PortError error;
+        QVERIFY(probe(w.m, &reply, &error));
+    }
+    QCOMPARE(reply, ACK);
+    QVERIFY(!secondStarted);
+    QCOMPARE(refusals.count(), 1);
+
+    Exchange next(w.m);
+    QVERIFY(bool(next));
+    QCOMPARE(refusals.count(), 1);
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
