@@ -2,12 +2,15 @@
 #include "app/module1.h"
 #include "app/widgetreporter.h"
 #include "link/protocol.h"
+#include "link/qtserialcontrol.h"
 #include "sim/simserialcontrol.h"
+#include "simprocess.h"
 #include "startup/devicesearch.h"
 #include "startup/frmsplash.h"
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void clickTargets();
     void clickDuringSearchWaitsForItsEnd();
     void textsFit();
+    void searchOverPseudoTerminal();
 };
 
 void TestSplash::firstSearch_data()
@@ -383,6 +387,43 @@ void TestSplash::textsFit()
                      qPrintable(label->text()));
         }
     }
+}
+
+// The program's own path: QSerialPort on a pseudo-terminal with tavik-sim at the other end, the
+// module at 38400 baud.
+void TestSplash::searchOverPseudoTerminal()
+{
+    test::SimProcess sim({QStringLiteral("--baud-code"), QStringLiteral("2")});
+    QVERIFY(!sim.device().isEmpty());
+    qputenv("TAVIK_COM1", sim.device().toLocal8Bit());
+
+    Module1 m;
+    m.setReplyTimeouts(2s, 200ms);
+    Form1 *form1 = nullptr;
+    m.setControlProvider([&]() -> SerialControl * {
+        form1 = new Form1(m, new QtSerialControl);
+        return form1->serialControl();
+    });
+    QStringList statuses;
+    frmSplash splash(m, [&]() -> Form1 & {
+        m.control();
+        return *form1;
+    });
+    connect(&splash, &frmSplash::statusChanged,
+            [&](const QString &text) { statuses.append(text); });
+    splash.load();
+    qunsetenv("TAVIK_COM1");
+
+    QCOMPARE(statuses, foundAt(7, QStringLiteral("38400")));
+    QCOMPARE(form1->portFrame->title(), QStringLiteral("Port at 38400 Baud"));
+    QVERIFY(form1->Command4->isEnabled());
+    QVERIFY(!m.portOpen());
+    delete form1;
+
+    // Six tries at the wrong speeds heard nothing; the seventh set the display address.
+    const QJsonArray frames = sim.stop().value(QStringLiteral("frames")).toArray();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first().toObject().value(QStringLiteral("command")).toInt(), int(CMD_DISPADDR));
 }
 
 QTEST_MAIN(TestSplash)
