@@ -4,6 +4,7 @@
 #include "app/twips.h"
 #include "app/uifonts.h"
 #include "app/widgetreporter.h"
+#include "image/form3.h"
 #include "link/portmap.h"
 #include "link/protocol.h"
 #include "link/serialcontrol.h"
@@ -209,6 +210,8 @@ void Form1::buildControls()
         button(this, "Command5", QStringLiteral("Character set"), twipsRect(1920, 3600, 3012, 252));
     for (QPushButton *b : {Command2, Command3, Command4, Command5})
         b->setEnabled(false);
+    connect(Command2, &QPushButton::clicked, this, &Form1::sendImage);
+    connect(Command3, &QPushButton::clicked, this, &Form1::transferImage);
 
     blockSizeFrame = frame(this, "blockSizeFrame", QStringLiteral("Block Size"),
                            twipsRect(1920, 3900, 1875, 615));
@@ -302,6 +305,42 @@ void Form1::enableImageButtons()
 void Form1::setPortCaption(const QString &text)
 {
     portFrame->setTitle(text);
+}
+
+ImageBoxes Form1::imageBoxes() const
+{
+    return ImageBoxes{Text2->text(), Text3->text(), Text4->text(), Text5->text(),
+                      Check1->isChecked()};
+}
+
+void Form1::withActionsLocked(const std::function<void()> &exchange)
+{
+    const std::array<QPushButton *, 4> actions = {Command2, Command3, Command4, Command5};
+    std::array<bool, 4> enabled{};
+    for (size_t i = 0; i < actions.size(); ++i) {
+        enabled[i] = actions[i]->isEnabled();
+        actions[i]->setEnabled(false);
+    }
+    exchange();
+    for (size_t i = 0; i < actions.size(); ++i)
+        actions[i]->setEnabled(enabled[i]);
+}
+
+void Form1::sendImage()
+{
+    // The box's state at the moment of the click decides between the stream and the rows.
+    const ImageBoxes boxes = imageBoxes();
+    withActionsLocked([&] {
+        UploadReporter upload(
+            reporter(), [this](QWidget *window) { setOtherWindow(OtherWindow::Form3, window); });
+        sendimage(m_module, boxes, upload);
+    });
+}
+
+void Form1::transferImage()
+{
+    const ImageBoxes boxes = imageBoxes();
+    withActionsLocked([&] { transferimage(m_module, boxes, reporter()); });
 }
 
 Reporter &Form1::reporter()

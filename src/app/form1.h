@@ -1,10 +1,12 @@
 #pragma once
 
+#include "image/imagetransfer.h"
 #include "link/link.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -52,6 +54,15 @@ public:
     void enableModuleButtons();
     // "Send image to EEprom" and "Transfer image to display", enabled once a bitmap is loaded.
     void enableImageButtons();
+
+    // What the image exchanges read at the moment of a click: "EEprom Add", "Display Add", the
+    // "Block Size" boxes and "Use compressed data.".
+    ImageBoxes imageBoxes() const;
+
+    // "Send image to EEprom" and "Transfer image to display". The action buttons are disabled
+    // while they run.
+    void sendImage();
+    void transferImage();
 
     // The "Port" frame's caption, "Port at 19200 Baud" after a search.
     void setPortCaption(const QString &text);
@@ -132,6 +143,8 @@ private:
     void portOptionClicked(int n);
     void spinnerMoved(int value);
     void updatePortTooltips();
+    // Runs an exchange with the four action buttons disabled, then puts them back as they were.
+    void withActionsLocked(const std::function<void()> &exchange);
 
     Module1 &m_module;
     SerialControl *m_control = nullptr;

@@ -1,0 +1,186 @@
+// Upload and display transfer end to end: QSerialPort on a pseudo-terminal with tavik-sim, and
+// tavikctl on the same line.
+
+#include "app/module1.h"
+#include "image/bmploader.h"
+#include "image/compressor.h"
+#include "image/imagetransfer.h"
+#include "link/qtserialcontrol.h"
+#include "linkfixture.h"
+#include "simprocess.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavik;
+using namespace tavik::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A 1-bpp bitmap 40 pixels wide (5 bytes a row, stored in 8) with rows that compress well and
+// bytes 3 that need escaping.
+QByteArray bitmapFile(int width, int height, QByteArray *flat)
+{
+    const int rowBytes = (width + 7) / 8;
+    const int stride = (rowBytes + 3) / 4 * 4;
+    QByteArray pixels;
+    flat->clear();
+    QList<QByteArray> rows;
+    for (int r = 0; r < height; ++r) {
+        QByteArray row(rowBytes, char(r % 4 == 0 ? 0x03 : 0xF0));
+        row[0] = char(r);
+        rows.append(row);
+        flat->append(row);
+    }
+    for (int r = height - 1; r >= 0; --r)
+        pixels += rows.at(r) + QByteArray(stride - rowBytes, '\0');
+
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 offset = 14 + 40 + 8;
+    out.writeRawData("BM", 2);
+    out << quint32(offset + pixels.size()) << quint32(0) << offset;
+    out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(1) << quint32(0)
+        << quint32(pixels.size()) << qint32(2835) << qint32(2835) << quint32(2) << quint32(0);
+    out << quint32(0) << quint32(0x00FFFFFF);
+    out.writeRawData(pixels.constData(), int(pixels.size()));
+    return file;
+}
+
+QByteArray hexOf(const QJsonObject &object)
+{
+    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
+}
+
+} // namespace
+
+class TestTransferPty : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void uploadAndShow_data();
+    void uploadAndShow();
+    void tavikctlUploadAndShow();
+    void tavikctlFailure();
+};
+
+void TestTransferPty::uploadAndShow_data()
+{
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("plain") << false;
+    QTest::newRow("compressed") << true;
+}
+
+void TestTransferPty::uploadAndShow()
+{
+    QFETCH(bool, compressed);
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+
+    Module1 m;
+    QtSerialControl control;
+    const QString device = sim.device();
+    control.setResolver([device](int) { return device; });
+    m.setControl(&control);
+    m.commport = 1;
+    m.baudrate = QStringLiteral("19200");
+    m.setReplyTimeouts(3s, 200ms);
+    // 300 rows of 16 bytes: several DC4 groups.
+    BmpImage &image = m.bmpdata;
+    image.Width = 16;
+    image.Height = 300;
+    image.BitsPerPixel = 8;
+    image.RowBytes = 16;
+    image.Stride = 16;
+    for (int i = 0; i < 300 * 16; ++i)
+        image.Pixels.append(char(i % 97 < 40 ? 3 : i % 251));
+    compressimage(m);
+    const QByteArray flat = flatten(image);
+
+    RecordingReporter reporter;
+    const ImageBoxes boxes{QStringLiteral("70000"), QStringLiteral("512"), QStringLiteral("16"),
+                           QStringLiteral("300"), compressed};
+    QCOMPARE(sendimage(m, boxes, reporter), Outcome::Done);
+    QCOMPARE(transferimage(m, boxes, reporter), Outcome::Done);
+    QVERIFY(reporter.messages.isEmpty());
+
+    const QJsonObject state = sim.stop();
+    const QByteArray stored = compressed ? m.compdata.left(m.complen + 1) : flat;
+    const QJsonArray memory = state.value(QStringLiteral("memory")).toArray();
+    QCOMPARE(memory.size(), 1);
+    QCOMPARE(memory.first().toObject().value(QStringLiteral("address")).toInt(), 70000);
+    QCOMPARE(hexOf(memory.first().toObject()), stored);
+    const QJsonArray blocks = state.value(QStringLiteral("blocks")).toArray();
+    QCOMPARE(blocks.size(), 1);
+    const QJsonObject block = blocks.first().toObject();
+    QCOMPARE(block.value(QStringLiteral("display")).toInt(), 512);
+    QCOMPARE(block.value(QStringLiteral("packed")).toBool(), compressed);
+    QCOMPARE(hexOf(block), flat);
+}
+
+void TestTransferPty::tavikctlUploadAndShow()
+{
+    QTemporaryDir dir;
+    QByteArray flat;
+    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bitmapFile(40, 30, &flat));
+    file.close();
+
+    SimProcess sim({QStringLiteral("--baud-code"), QStringLiteral("4")});
+    QVERIFY(!sim.device().isEmpty());
+    const QStringList port{QStringLiteral("--port"), sim.device()};
+    // No --baud: each command finds the module at 115200 first.
+    QProcess upload;
+    upload.start(QStringLiteral(TAVIK_CTL_BIN),
+                 port + QStringList{QStringLiteral("upload"), path, QStringLiteral("--mem"),
+                                    QStringLiteral("&H100"), QStringLiteral("--compressed")});
+    QVERIFY(upload.waitForFinished(30000));
+    QCOMPARE(upload.exitCode(), 0);
+    QProcess show;
+    show.start(QStringLiteral(TAVIK_CTL_BIN),
+               port + QStringList{QStringLiteral("show"), QStringLiteral("--mem"),
+                                  QStringLiteral("256"), QStringLiteral("--width"),
+                                  QStringLiteral("5"), QStringLiteral("--height"),
+                                  QStringLiteral("30"), QStringLiteral("--compressed")});
+    QVERIFY(show.waitForFinished(30000));
+    QCOMPARE(show.exitCode(), 0);
+
+    const QJsonObject state = sim.stop();
+    const QJsonArray blocks = state.value(QStringLiteral("blocks")).toArray();
+    QCOMPARE(blocks.size(), 1);
+    QCOMPARE(hexOf(blocks.first().toObject()), flat);
+}
+
+void TestTransferPty::tavikctlFailure()
+{
+    SimProcess sim({QStringLiteral("--nak-at"), QStringLiteral("2")});
+    QVERIFY(!sim.device().isEmpty());
+    QProcess show;
+    show.start(QStringLiteral(TAVIK_CTL_BIN),
+               QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
+                           QStringLiteral("19200"), QStringLiteral("show"),
+                           QStringLiteral("--width"), QStringLiteral("4"),
+                           QStringLiteral("--height"), QStringLiteral("3")});
+    QVERIFY(show.waitForFinished(30000));
+    QCOMPARE(show.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(),
+             QStringLiteral("Communication error no ack !"));
+
+    QProcess refused;
+    refused.start(QStringLiteral(TAVIK_CTL_BIN),
+                  QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
+                              QStringLiteral("19200"), QStringLiteral("show"),
+                              QStringLiteral("--width"), QStringLiteral("0"),
+                              QStringLiteral("--height"), QStringLiteral("3")});
+    QVERIFY(refused.waitForFinished(30000));
+    QCOMPARE(refused.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestTransferPty)
+#include "tst_transferpty.moc"

@@ -1,0 +1,218 @@
+// "Send image to EEprom" and "Transfer image to display" from the main window, with the
+// "Sending..." window, on the in-process simulated line.
+
+#include "app/form1.h"
+#include "app/module1.h"
+#include "app/widgetreporter.h"
+#include "image/compressor.h"
+#include "image/form3.h"
+#include "image/imagetransfer.h"
+#include "sim/simserialcontrol.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace tavik;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct MainWindow {
+    MainWindow()
+    {
+        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
+        module = &line->attachModule(1);
+        m.commport = 1;
+        m.baudrate = QStringLiteral("19200");
+        m.setReplyTimeouts(2s, 50ms);
+        form1 = std::make_unique<Form1>(m, line);
+        form1->enableImageButtons();
+        form1->enableModuleButtons();
+    }
+    ~MainWindow()
+    {
+        form1.reset();
+        setMessageBoxFunction({});
+    }
+
+    // An 8-bpp image whose flattened bytes are flat, rows of rowBytes (a multiple of 4).
+    void load(const QByteArray &flat, int rowBytes)
+    {
+        BmpImage &image = m.bmpdata;
+        image.Width = qint16(rowBytes);
+        image.Height = qint32(flat.size() / rowBytes);
+        image.BitsPerPixel = 8;
+        image.RowBytes = rowBytes;
+        image.Stride = qint16(rowBytes);
+        image.Pixels.clear();
+        for (int r = image.Height - 1; r >= 0; --r)
+            image.Pixels += flat.mid(qsizetype(r) * rowBytes, rowBytes);
+    }
+
+    Form3 *sendingWindow() const
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (auto *f = qobject_cast<Form3 *>(w); f && f->isVisible())
+                return f;
+        }
+        return nullptr;
+    }
+
+    Module1 m;
+    sim::SimSerialControl *line = new sim::SimSerialControl;
+    sim::ModuleModel *module = nullptr;
+    std::unique_ptr<Form1> form1;
+    QStringList messages;
+};
+
+QByteArray picture(int n)
+{
+    QByteArray data(n, 0);
+    for (int i = 0; i < n; ++i)
+        data[i] = char((i * 7) % 251);
+    return data;
+}
+
+} // namespace
+
+class TestTransferWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void uploadShowsSendingWindowAndLocksActions();
+    void uploadFollowsTheTickAtTheClick_data();
+    void uploadFollowsTheTickAtTheClick();
+    void uploadFailureClosesEverything();
+    void transferReadsTheBoxes();
+    void refusedBoxSendsNothing();
+    void closingMainWindowDuringUpload();
+};
+
+void TestTransferWindow::uploadShowsSendingWindowAndLocksActions()
+{
+    MainWindow w;
+    w.load(picture(256), 16);
+    w.module->faults.delayMs = 30; // every reply a little late, so the upload can be watched
+    w.form1->Text2->setText(QStringLiteral("4096"));
+
+    bool seen = false;
+    QTimer::singleShot(60ms, [&] {
+        Form3 *sending = w.sendingWindow();
+        QVERIFY(sending);
+        seen = true;
+        QCOMPARE(sending->windowTitle(), QStringLiteral("Sending..."));
+        QCOMPARE(sending->ProgressBar1->minimum(), 0);
+        QCOMPARE(sending->ProgressBar1->maximum(), 100); // 256 bytes: a bar in percent
+        QVERIFY(!w.form1->Command2->isEnabled());
+        QVERIFY(!w.form1->Command3->isEnabled());
+        QVERIFY(!w.form1->Command4->isEnabled());
+        QCOMPARE(w.form1->cursor().shape(), Qt::WaitCursor);
+        // No close box, nor any other window button.
+        const Qt::WindowFlags flags = sending->windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+    });
+    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+
+    QVERIFY(seen);
+    QVERIFY(w.messages.isEmpty());
+    QVERIFY(!w.sendingWindow());
+    QCOMPARE(w.module->memory(4096, 256), picture(256));
+    QVERIFY(w.form1->Command2->isEnabled());
+    QVERIFY(w.form1->Command4->isEnabled());
+    QCOMPARE(w.form1->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(!w.m.portOpen());
+}
+
+void TestTransferWindow::uploadFollowsTheTickAtTheClick_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("rows") << false;
+    QTest::newRow("compressed stream") << true;
+}
+
+void TestTransferWindow::uploadFollowsTheTickAtTheClick()
+{
+    QFETCH(bool, ticked);
+    MainWindow w;
+    const QByteArray flat = QByteArray(100, 'A') + picture(28);
+    w.load(flat, 16);
+    compressimage(w.m);
+    w.form1->Check1->setChecked(ticked);
+    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    QVERIFY(w.messages.isEmpty());
+    const QByteArray expected = ticked ? w.m.compdata.left(w.m.complen + 1) : flat;
+    QCOMPARE(w.module->memory(0, quint32(expected.size())), expected);
+}
+
+void TestTransferWindow::uploadFailureClosesEverything()
+{
+    MainWindow w;
+    w.load(picture(200), 8);
+    w.module->faults.nakAt = 3; // the second DC4
+    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    QCOMPARE(w.messages, QStringList{QStringLiteral("Communication error no Dc4 !")});
+    QVERIFY(!w.sendingWindow());
+    QVERIFY(!w.m.portOpen());
+    QCOMPARE(w.form1->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(w.form1->Command2->isEnabled());
+}
+
+void TestTransferWindow::transferReadsTheBoxes()
+{
+    MainWindow w;
+    w.form1->Text2->setText(QStringLiteral("&H400"));
+    w.form1->Text3->setText(QStringLiteral("70000"));
+    w.form1->Text4->setText(QStringLiteral("16"));
+    w.form1->Text5->setText(QStringLiteral("64"));
+    w.form1->Check1->setChecked(true);
+    QTest::mouseClick(w.form1->Command3, Qt::LeftButton);
+    QVERIFY(w.messages.isEmpty());
+    const QByteArray expected =
+        QByteArray::fromHex("0303020012701101 0303 020013000400 0303 02001c0f003f00 0303");
+    QCOMPARE(w.line->wire(), expected);
+    QCOMPARE(w.module->blocks().size(), 1);
+    QVERIFY(w.module->blocks().first().packed);
+}
+
+void TestTransferWindow::refusedBoxSendsNothing()
+{
+    MainWindow w;
+    w.form1->Text6->setText(QStringLiteral("256"));
+    w.form1->Text4->setText(QStringLiteral("16"));
+    w.form1->Text5->setText(QStringLiteral("64"));
+    QTest::mouseClick(w.form1->Command3, Qt::LeftButton);
+    QCOMPARE(w.messages,
+             QStringList{QStringLiteral(
+                 "The \"Address\" box must hold a whole number from 0 to 255; it holds \"256\".")});
+    QVERIFY(w.line->wire().isEmpty());
+    QVERIFY(w.form1->Command3->isEnabled());
+}
+
+void TestTransferWindow::closingMainWindowDuringUpload()
+{
+    MainWindow w;
+    w.load(picture(512), 16);
+    w.module->faults.noReplyAt = 2; // the stream waits for a DC4 that never comes
+    w.m.setReplyTimeouts(20s, 20s);
+    w.form1->show();
+    QTimer::singleShot(50ms, [&] { w.form1->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(w.messages.isEmpty()); // the exchange ends without a word
+    QVERIFY(!w.sendingWindow());
+    QVERIFY(!w.m.portOpen());
+}
+
+QTEST_MAIN(TestTransferWindow)
+#include "tst_transferwindow.moc"
