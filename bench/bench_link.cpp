@@ -5,6 +5,7 @@
 // Usage: bench_link [seconds-of-probing]
 
 #include "app/module1.h"
+#include "cputime.h"
 #include "link/qtserialcontrol.h"
 #include "startup/devicesearch.h"
 
@@ -12,22 +13,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
-#include <sys/resource.h>
 
 using namespace tavik;
 using namespace std::chrono_literals;
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -9,6 +9,7 @@
 // Usage: bench_wire [kilobytes] [rates...]   (default: 64 kB at 115200 and 9600)
 
 #include "app/module1.h"
+#include "cputime.h"
 #include "image/imagetransfer.h"
 #include "link/qtserialcontrol.h"
 #include "link/reporter.h"
@@ -18,19 +19,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextStream>
-#include <sys/resource.h>
 
 using namespace tavik;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 class QuietReporter final : public Reporter {
 public:

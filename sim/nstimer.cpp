@@ -28,16 +28,16 @@ void NsTimer::start(qint64 delayNs)
 {
     // A zero it_value disarms a timerfd, so "now" is one nanosecond away.
     const qint64 ns = delayNs > 0 ? delayNs : 1;
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(ns / 1000000000);
-    spec.it_value.tv_nsec = long(ns % 1000000000);
-    timerfd_settime(m_fd, 0, &spec, nullptr);
+    itimerspec setting{};
+    setting.it_value.tv_sec = time_t(ns / 1000000000);
+    setting.it_value.tv_nsec = long(ns % 1000000000);
+    timerfd_settime(m_fd, 0, &setting, nullptr);
 }
 
 void NsTimer::stop()
 {
-    itimerspec spec{};
-    timerfd_settime(m_fd, 0, &spec, nullptr);
+    itimerspec setting{};
+    timerfd_settime(m_fd, 0, &setting, nullptr);
 }
 
 void NsTimer::expired()
