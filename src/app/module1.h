@@ -16,7 +16,7 @@ public:
     using Link::Link;
 
     BmpImage bmpdata;    // the loaded bitmap
-    QByteArray compdata; // the compressed stream, then at least one 0 byte
+    QByteArray compdata; // the compressed stream, then 11 zero bytes
     qint32 complen = 0;  // bytes in the compressed stream
     QString filepath;    // the path that a file chooser built last
 };
