@@ -4,6 +4,8 @@
 #include "app/twips.h"
 #include "app/uifonts.h"
 #include "app/widgetreporter.h"
+#include "image/compressor.h"
+#include "image/form2.h"
 #include "image/form3.h"
 #include "link/portmap.h"
 #include "link/protocol.h"
@@ -139,6 +141,7 @@ void Form1::buildControls()
         frame(this, "bmpFrame", QStringLiteral("BMP filename"), twipsRect(60, 60, 3432, 1992));
     Command1 =
         button(bmpFrame, "Command1", QStringLiteral("File..."), twipsRect(180, 240, 795, 315));
+    connect(Command1, &QPushButton::clicked, this, &Form1::chooseBitmap);
     Text1 = textBox(bmpFrame, "Text1", QString(), twipsRect(1080, 240, 2172, 315));
     Text1->setEnabled(false);
     Label1 = label(bmpFrame, "Label1", QStringLiteral("Image Attributes"),
@@ -158,6 +161,9 @@ void Form1::buildControls()
     Label5 = label(bmpFrame, "Label5", QStringLiteral("0 Bytes"), twipsRect(1440, 1440, 1932, 252));
     Check1 = place(new QCheckBox(QStringLiteral("Use compressed data."), bmpFrame), "Check1",
                    twipsRect(1440, 1680, 1932, 192), defaultFont());
+    // Clicks only: the chooser unticks the box for a new bitmap without compressing.
+    connect(Command6, &QPushButton::clicked, this, &Form1::compressData);
+    connect(Check1, &QCheckBox::clicked, this, &Form1::compressData);
 
     imageFrame =
         frame(this, "imageFrame", QStringLiteral("Image"), twipsRect(3600, 60, 1335, 1275));
@@ -300,6 +306,27 @@ void Form1::enableImageButtons()
 {
     Command2->setEnabled(true);
     Command3->setEnabled(true);
+}
+
+void Form1::chooseBitmap()
+{
+    // A chooser that has been closed is on its way out; the next one starts afresh.
+    QWidget *chooser = otherWindow(OtherWindow::Form2);
+    if (!chooser || !chooser->isVisible()) {
+        chooser = new Form2(*this);
+        setOtherWindow(OtherWindow::Form2, chooser);
+        chooser->show();
+        return;
+    }
+    chooser->raise();
+    chooser->activateWindow();
+}
+
+void Form1::compressData()
+{
+    const QString line = compressimage(m_module);
+    if (!line.isEmpty())
+        Label5->setText(line);
 }
 
 void Form1::setPortCaption(const QString &text)

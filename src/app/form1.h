@@ -55,6 +55,12 @@ public:
     // "Send image to EEprom" and "Transfer image to display", enabled once a bitmap is loaded.
     void enableImageButtons();
 
+    // "File...": shows the bitmap chooser, or brings forward the one that is open.
+    void chooseBitmap();
+    // "Compress Data", and every click of the user's on "Use compressed data.": compresses the
+    // loaded bitmap and shows the stream's size. Before the first bitmap nothing changes.
+    void compressData();
+
     // What the image exchanges read at the moment of a click: "EEprom Add", "Display Add", the
     // "Block Size" boxes and "Use compressed data.".
     ImageBoxes imageBoxes() const;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tavik {
+
+class Form1;
+
+// The full path of a file named in a directory: one separator between the two, also where the
+// directory is a root that already ends in one ("/" and "a.bmp" give "/a.bmp"). Written with the
+// platform's separators. Both file choosers build filepath this way.
+QString chooserPath(const QString &directory, const QString &name);
+
+// The drives the drive list offers on this platform: the filesystem root first, then the mount
+// points of real filesystems (block devices other than loop devices, and network shares), each
+// listed once. Pseudo filesystems (proc, sysfs, tmpfs, cgroup...), the read-only images that
+// packages are mounted from, and files mounted over single files are left out.
+QStringList chooserDrives();
+
+// The bitmap chooser, "File": a drive list, a directory list and the list of the directory's
+// "*.bmp" files (matched without regard to case). Clicking a file builds filepath, shows its name
+// and previews it; "OK" loads it into the main window and closes the chooser; "Cancel" and the
+// close box only close it.
+//
+// Modeless and without an owner; deleted when closed, so every opening starts on the process's
+// current directory with an empty name box and preview.
+class Form2 final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form2(Form1 &main);
+
+    // The directory list's path, absolute and with '/' separators.
+    QString path() const { return m_path; }
+
+    // Moves the directory list to dir, as opening a directory in it does: the file list shows
+    // the new directory and the preview is cleared. A directory that cannot be read is reported
+    // and the list stays where it was. Returns whether the list moved.
+    bool setPath(const QString &dir);
+
+    // A drive chosen in the drive list (its root path): the directory list moves to its root.
+    // Choosing the drive the directory already lies on changes nothing. A drive that is not ready
+    // is reported, and the drive and directory lists stay as they were.
+    void chooseDrive(const QString &root);
+
+    // A file of the file list clicked.
+    void fileClicked(const QString &name);
+
+    // "OK" and "Cancel".
+    void ok();
+    void cancel();
+
+    // The controls, by their names.
+    QLineEdit *Text1 = nullptr; // name box
+    QListWidget *File1 = nullptr;
+    QTreeWidget *Dir1 = nullptr;
+    QComboBox *Drive1 = nullptr;
+    QGroupBox *previewFrame = nullptr; // "Preview"
+    QLabel *Image1 = nullptr;
+    QPushButton *Command1 = nullptr; // "OK"
+    QPushButton *Command2 = nullptr; // "Cancel"
+
+private:
+    void buildControls();
+    void fillDrives();
+    int driveIndexOf(const QString &dir) const;
+    void showDriveOf(const QString &dir);
+    void fillDirectories();
+    void fillFiles();
+    void clearPreview();
+    void fileSelectionChanged();
+    void fileItemClicked(QListWidgetItem *item);
+    void directoryActivated(QTreeWidgetItem *item);
+    void driveActivated(int index);
+
+    QPointer<Form1> m_main;
+    QString m_path;
+};
+
+} // namespace tavik
