@@ -1,3 +1,4 @@
+#include "bmpfixture.h"
 #include "image/bmploader.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <utility>
 
 using namespace tavik;
+using namespace tavik::test;
 
 namespace {
 
@@ -28,20 +30,6 @@ struct BmpFile {
     QByteArray pixels;
     QByteArray trailer;
 };
-
-void putU16(QByteArray &bytes, quint16 value)
-{
-    char le[2];
-    qToLittleEndian(value, le);
-    bytes.append(le, 2);
-}
-
-void putU32(QByteArray &bytes, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    bytes.append(le, 4);
-}
 
 QByteArray bmpBytes(const BmpFile &f)
 {

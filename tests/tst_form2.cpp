@@ -2,6 +2,7 @@
 #include "app/module1.h"
 #include "app/twips.h"
 #include "app/widgetreporter.h"
+#include "bmpfixture.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/form2.h"
@@ -20,60 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QtEndian>
 #include <memory>
 
 using namespace tavik;
+using namespace tavik::test;
 
 namespace {
-
-void putU16(QByteArray &bytes, quint16 value)
-{
-    char le[2];
-    qToLittleEndian(value, le);
-    bytes.append(le, 2);
-}
-
-void putU32(QByteArray &bytes, quint32 value)
-{
-    char le[4];
-    qToLittleEndian(value, le);
-    bytes.append(le, 4);
-}
-
-// A bitmap file with a 40-byte info header, a grey colour table for depths up to 8 (so that the
-// platform's picture loader can show it too) and pixel bytes that differ from row to row.
-QByteArray bitmap(int width, int height, int bits, quint32 compression = 0, int seed = 0)
-{
-    const int stride = (width * bits + 31) / 32 * 4;
-    const int colours = bits <= 8 ? 1 << bits : 0;
-    QByteArray info;
-    putU32(info, 40);
-    putU32(info, quint32(width));
-    putU32(info, quint32(height));
-    putU16(info, 1);
-    putU16(info, quint16(bits));
-    putU32(info, compression);
-    putU32(info, quint32(stride * height));
-    putU32(info, 2835);
-    putU32(info, 2835);
-    putU32(info, 0);
-    putU32(info, 0);
-    for (int i = 0; i < colours; ++i) {
-        const char grey = char(i * 255 / (colours - 1));
-        info.append(grey).append(grey).append(grey).append('\0');
-    }
-    QByteArray pixels(stride * height, Qt::Uninitialized);
-    for (int i = 0; i < pixels.size(); ++i)
-        pixels[i] = char((i / 3 + seed) * 37);
-
-    const quint32 offset = 14 + quint32(info.size());
-    QByteArray file = "BM";
-    putU32(file, offset + quint32(pixels.size()));
-    putU32(file, 0);
-    putU32(file, offset);
-    return file + info + pixels;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -2,6 +2,7 @@
 // tavikctl on the same line.
 
 #include "app/module1.h"
+#include "bmpfixture.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/imagetransfer.h"
@@ -9,7 +10,6 @@
 #include "linkfixture.h"
 #include "simprocess.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -20,37 +20,6 @@ using namespace tavik::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A 1-bpp bitmap 40 pixels wide (5 bytes a row, stored in 8) with rows that compress well and
-// bytes 3 that need escaping.
-QByteArray bitmapFile(int width, int height, QByteArray *flat)
-{
-    const int rowBytes = (width + 7) / 8;
-    const int stride = (rowBytes + 3) / 4 * 4;
-    QByteArray pixels;
-    flat->clear();
-    QList<QByteArray> rows;
-    for (int r = 0; r < height; ++r) {
-        QByteArray row(rowBytes, char(r % 4 == 0 ? 0x03 : 0xF0));
-        row[0] = char(r);
-        rows.append(row);
-        flat->append(row);
-    }
-    for (int r = height - 1; r >= 0; --r)
-        pixels += rows.at(r) + QByteArray(stride - rowBytes, '\0');
-
-    QByteArray file;
-    QDataStream out(&file, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 offset = 14 + 40 + 8;
-    out.writeRawData("BM", 2);
-    out << quint32(offset + pixels.size()) << quint32(0) << offset;
-    out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(1) << quint32(0)
-        << quint32(pixels.size()) << qint32(2835) << qint32(2835) << quint32(2) << quint32(0);
-    out << quint32(0) << quint32(0x00FFFFFF);
-    out.writeRawData(pixels.constData(), int(pixels.size()));
-    return file;
-}
 
 QByteArray hexOf(const QJsonObject &object)
 {
@@ -125,12 +94,12 @@ void TestTransferPty::uploadAndShow()
 void TestTransferPty::tavikctlUploadAndShow()
 {
     QTemporaryDir dir;
-    QByteArray flat;
     const QString path = dir.filePath(QStringLiteral("picture.bmp"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bitmapFile(40, 30, &flat));
+    file.write(bitmap(40, 30, 1));
     file.close();
+    const QByteArray flat = bitmapFlat(40, 30, 1);
 
     SimProcess sim({QStringLiteral("--baud-code"), QStringLiteral("4")});
     QVERIFY(!sim.device().isEmpty());
