@@ -5,8 +5,7 @@
 // Usage: bench_link [seconds-of-probing]
 
 #include "app/module1.h"
-#include "cputime.h"
-#include "link/qtserialcontrol.h"
+#include "benchtools.h"
 #include "startup/devicesearch.h"
 
 #include <QCoreApplication>
@@ -24,19 +23,13 @@ int main(int argc, char *argv[])
     const double probeSeconds = argc > 1 ? QByteArray(argv[1]).toDouble() : 3.0;
 
     QProcess sim;
-    sim.start(QStringLiteral(TAVIK_SIM_BIN), {QStringLiteral("--quiet")});
-    if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
+    const QString device = startSim(sim, {QStringLiteral("--quiet")});
+    if (device.isEmpty()) {
         out << "tavik-sim did not start" << Qt::endl;
         return 1;
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
-    Module1 m;
-    QtSerialControl control;
-    control.setResolver([device](int) { return device; });
-    m.setControl(&control);
-    m.commport = 1;
-    m.baudrate = QStringLiteral("19200");
+    SimLink link(device, QStringLiteral("19200"));
+    Module1 &m = link.m;
 
     // Round trips.
     quint8 reply = 0;

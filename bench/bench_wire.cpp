@@ -9,9 +9,8 @@
 // Usage: bench_wire [kilobytes] [rates...]   (default: 64 kB at 115200 and 9600)
 
 #include "app/module1.h"
-#include "cputime.h"
+#include "benchtools.h"
 #include "image/imagetransfer.h"
-#include "link/qtserialcontrol.h"
 #include "link/reporter.h"
 
 #include <QCoreApplication>
@@ -68,20 +67,14 @@ Run upload(const QString &rate, bool lineTiming, const BmpImage &img)
     options << QStringLiteral("--baud-code") << QString::number(code);
     if (lineTiming)
         options << QStringLiteral("--line-timing");
-    sim.start(QStringLiteral(TAVIK_SIM_BIN), options);
     Run run;
-    if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
+    const QString device = startSim(sim, options);
+    if (device.isEmpty()) {
         run.failure = QStringLiteral("tavik-sim did not start");
         return run;
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
-    Module1 m;
-    QtSerialControl control;
-    control.setResolver([device](int) { return device; });
-    m.setControl(&control);
-    m.commport = 1;
-    m.baudrate = rate;
+    SimLink link(device, rate);
+    Module1 &m = link.m;
     m.bmpdata = img;
     QuietReporter reporter;
     const ImageBoxes boxes{QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), false};
