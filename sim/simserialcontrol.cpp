@@ -42,13 +42,6 @@ void SimSerialControl::setBaudRate(qint32 baud)
     m_baud = baud;
 }
 
-QString SimSerialControl::deviceName() const
-{
-    if (m_port < 1 || m_port > 4 || m_ports[m_port].kind == Kind::Absent)
-        return QString();
-    return QStringLiteral("simulated COM%1").arg(m_port);
-}
-
 bool SimSerialControl::open(PortError *error)
 {
     if (m_open)

@@ -45,7 +45,7 @@ public:
     bool rts() const { return m_rts; }
 
     void setPortNumber(int n) override;
-    int portNumber() const override { return m_port; }
+    int portNumber() const { return m_port; }
     void setBaudRate(qint32 baud) override;
     bool open(PortError *error) override;
     void close() override;
@@ -54,7 +54,6 @@ public:
     void clearOutput() override {}
     void setRts(bool on) override { m_rts = on; }
     void writeByte(quint8 b) override;
-    QString deviceName() const override;
 
 private:
     void scheduleDelivery(int delayMs);

@@ -30,11 +30,6 @@ void QtSerialControl::setBaudRate(qint32 baud)
     m_baud = baud;
 }
 
-QString QtSerialControl::deviceName() const
-{
-    return m_resolve(m_portNumber);
-}
-
 bool QtSerialControl::open(PortError *error)
 {
     if (m_port.isOpen())

@@ -16,7 +16,6 @@ public:
     void setResolver(std::function<QString(int)> resolve);
 
     void setPortNumber(int n) override;
-    int portNumber() const override { return m_portNumber; }
     void setBaudRate(qint32 baud) override;
     bool open(PortError *error) override;
     void close() override;
@@ -25,7 +24,6 @@ public:
     void clearOutput() override;
     void setRts(bool on) override;
     void writeByte(quint8 b) override;
-    QString deviceName() const override;
 
 private:
     void readAllWaiting();

@@ -24,7 +24,6 @@ public:
 
     // CommPort: 1..4 for COM1..COM4, used by the next open().
     virtual void setPortNumber(int n) = 0;
-    virtual int portNumber() const = 0;
 
     // Settings: baud rate, always 8 data bits, no parity, 1 stop bit, no flow control.
     virtual void setBaudRate(qint32 baud) = 0;
@@ -43,9 +42,6 @@ public:
 
     // Output: one byte, after any written before.
     virtual void writeByte(quint8 b) = 0;
-
-    // A short description of the device the port number maps to, for tooltips and messages.
-    virtual QString deviceName() const = 0;
 
 Q_SIGNALS:
     // OnComm with "bytes received": every byte that was waiting, at least one.
