@@ -19,6 +19,7 @@ private Q_SLOTS:
     void pacedStream_data();
     void pacedStream();
     void pacedStreamMissingDc4();
+    void everyByteValueRoundTrips();
     void twoByteChunkGivesFirst();
     void staleChunkIsNextReply();
     void zeroByteIsAReply();
@@ -171,6 +172,33 @@ void TestLink::pacedStreamMissingDc4()
     // The stream stops at the byte whose DC4 did not come; no end pair follows.
     QVERIFY(!f.wire().endsWith(hex("03 03")));
     QCOMPARE(f.wire().count('\x41'), 65);
+}
+
+// All 256 values, twice over, through the escape and the module's unescaping; and each value as
+// the address byte, which goes out as it is.
+void TestLink::everyByteValueRoundTrips()
+{
+    LinkFixture f;
+    QByteArray data;
+    for (int v = 0; v < 256; ++v)
+        data.append(char(v));
+    QVERIFY(f.m.setupport());
+    f.m.sendstx();
+    f.m.sendbyte(CMD_WRITEMEM);
+    QVERIFY(f.m.sendpaced(data + data));
+    f.m.sendetx();
+    QCOMPARE(f.m.getreply(), ACK);
+    QCOMPARE(f.module->memory(0, 512), data + data);
+    // Only the 3s grew a fill byte: two of them.
+    QCOMPARE(f.wire().size(), 3 + 512 + 2 + 2);
+    QCOMPARE(f.wire().count(QByteArray("\x03\x00", 2)), 2);
+
+    for (int v = 0; v < 256; ++v) {
+        f.line.clearWire();
+        f.host.address = QString::number(v);
+        f.m.sendstx();
+        QCOMPARE(f.wire(), QByteArray(1, char(STX)) + char(v));
+    }
 }
 
 void TestLink::twoByteChunkGivesFirst()
