@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/controls.h"
 #include "app/module1.h"
 #include "app/twips.h"
 #include "app/uifonts.h"
@@ -21,10 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <cstdlib>
 
 namespace tavik {
@@ -38,70 +36,10 @@ constexpr int ClientHeight = 4644;
 // The spinner's range, in the address's own terms.
 constexpr int AddressMax = 255;
 
-template <typename W>
-W *place(W *widget, const char *name, const QRect &geometry, const QFont &font)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    widget->setFont(font);
-    return widget;
-}
-
-QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
-{
-    return place(new QGroupBox(caption, parent), name, geometry, boldFont());
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
-              Qt::Alignment horizontal = Qt::AlignLeft, const QFont &font = defaultFont())
-{
-    auto *l = place(new QLabel(text, parent), name, geometry, font);
-    l->setAlignment(horizontal | Qt::AlignTop);
-    l->setWordWrap(true);
-    return l;
-}
-
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    return place(new QLineEdit(text, parent), name, geometry, defaultFont());
-}
-
-// A command button whose caption wraps onto more lines when it is wider than the button, as
-// "Compress Data" does on its tall, narrow button.
-class CommandButton final : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter p(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        p.drawControl(QStyle::CE_PushButton, option);
-        p.drawItemText(rect().adjusted(CaptionMargin, 0, -CaptionMargin, 0),
-                       Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
-                       QPalette::ButtonText);
-    }
-
-private:
-    static constexpr int CaptionMargin = 3;
-};
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption,
-                    const QRect &geometry)
-{
-    auto *b = place(new CommandButton(caption, parent), name, geometry, boldFont());
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, FixedWindowFlags)
     , m_module(m)
     , m_control(control)
     , m_reporter(std::make_unique<WidgetReporter>(this))
@@ -110,17 +48,9 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
     setWindowTitle(QStringLiteral("TAVIK Image Download Utility"));
     setFont(defaultFont());
     setFixedSize(twipsSize(ClientWidth, ClientHeight));
-    // Frame captions sit on the frame's top edge, and the places of the controls inside a frame
-    // count from its outer corner.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }"
-        // The option and check boxes are 13 pixels high; their marks must fit inside.
-        "QCheckBox::indicator, QRadioButton::indicator { width: 12px; height: 12px; }"));
+    setStyleSheet(windowStyleSheet());
     buildControls();
-
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     if (m_control && !m_control->parent())
         m_control->setParent(this);

@@ -1,5 +1,6 @@
 #include "image/form2.h"
 
+#include "app/controls.h"
 #include "app/form1.h"
 #include "app/module1.h"
 #include "app/twips.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTreeWidget>
@@ -105,8 +105,7 @@ QStringList chooserDrives()
 }
 
 Form2::Form2(Form1 &main)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, FixedWindowFlags)
     , m_main(&main)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -114,11 +113,7 @@ Form2::Form2(Form1 &main)
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(defaultFont());
     setFixedSize(twipsSize(ClientWidth, ClientHeight));
-    // As on the main window: the frame's caption sits on its top edge, and the preview's place
-    // counts from the frame's outer corner.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }"));
+    setStyleSheet(windowStyleSheet());
     buildControls();
 
     // Nothing here outlives the main window whose fields it fills.
@@ -129,29 +124,21 @@ Form2::Form2(Form1 &main)
     showDriveOf(m_path);
     fillDirectories();
     fillFiles();
-
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void Form2::buildControls()
 {
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twipsRect(60, 60, 4215, 315));
+    Text1 = place(new QLineEdit(this), "Text1", twipsRect(60, 60, 4215, 315), defaultFont());
 
-    File1 = new QListWidget(this);
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->setGeometry(twipsRect(60, 420, 2175, 1608));
+    File1 = place(new QListWidget(this), "File1", twipsRect(60, 420, 2175, 1608), defaultFont());
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
     // A click selects a file; the arrow keys move the selection and count as clicks too. Clicking
     // the selected file again rebuilds filepath, which the other chooser may have changed since.
     connect(File1, &QListWidget::itemSelectionChanged, this, &Form2::fileSelectionChanged);
     connect(File1, &QListWidget::itemClicked, this, &Form2::fileItemClicked);
 
-    Dir1 = new QTreeWidget(this);
-    Dir1->setObjectName(QStringLiteral("Dir1"));
-    Dir1->setGeometry(twipsRect(2280, 420, 1995, 1152));
+    Dir1 = place(new QTreeWidget(this), "Dir1", twipsRect(2280, 420, 1995, 1152), defaultFont());
     Dir1->setHeaderHidden(true);
     Dir1->setColumnCount(1);
     Dir1->setRootIsDecorated(false);
@@ -164,34 +151,20 @@ void Form2::buildControls()
     Dir1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(Dir1, &QTreeWidget::itemActivated, this, &Form2::directoryActivated);
 
-    Drive1 = new QComboBox(this);
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    Drive1->setGeometry(twipsRect(2280, 1680, 1995, 288));
+    Drive1 = place(new QComboBox(this), "Drive1", twipsRect(2280, 1680, 1995, 288), defaultFont());
     // Only the user's choice moves the directory list; the list follows the directory itself
     // without that.
     connect(Drive1, &QComboBox::activated, this, &Form2::driveActivated);
 
-    previewFrame = new QGroupBox(QStringLiteral("Preview"), this);
-    previewFrame->setObjectName(QStringLiteral("previewFrame"));
-    previewFrame->setGeometry(twipsRect(2280, 2040, 1995, 1035));
-    previewFrame->setFont(boldFont());
-    Image1 = new QLabel(previewFrame);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(twipsRect(420, 240, 1215, 675));
-    Image1->setFont(defaultFont());
+    previewFrame =
+        frame(this, "previewFrame", QStringLiteral("Preview"), twipsRect(2280, 2040, 1995, 1035));
+    Image1 =
+        place(new QLabel(previewFrame), "Image1", twipsRect(420, 240, 1215, 675), defaultFont());
     // Stretched to the box, whatever the picture's own proportions.
     Image1->setScaledContents(true);
 
-    Command1 = new QPushButton(QStringLiteral("OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsRect(60, 2160, 2055, 375));
-    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(twipsRect(60, 2640, 2055, 375));
-    for (QPushButton *b : {Command1, Command2}) {
-        b->setFont(boldFont());
-        b->setAutoDefault(false);
-    }
+    Command1 = button(this, "Command1", QStringLiteral("OK"), twipsRect(60, 2160, 2055, 375));
+    Command2 = button(this, "Command2", QStringLiteral("Cancel"), twipsRect(60, 2640, 2055, 375));
     connect(Command1, &QPushButton::clicked, this, &Form2::ok);
     connect(Command2, &QPushButton::clicked, this, &Form2::cancel);
 }

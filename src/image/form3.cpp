@@ -1,13 +1,12 @@
 #include "image/form3.h"
 
+#include "app/controls.h"
 #include "app/twips.h"
 #include "app/uifonts.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 namespace tavik {
 
@@ -34,18 +33,14 @@ Form3::Form3(QWidget *parent)
     setFont(defaultFont());
     setFixedSize(twipsSize(3264, 564 + ReadoutHeight));
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(twipsRect(120, 120, 3075, 315));
+    ProgressBar1 = place(new QProgressBar(this), "ProgressBar1", twipsRect(120, 120, 3075, 315),
+                         defaultFont());
     ProgressBar1->setMinimum(0);
     ProgressBar1->setMaximum(100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
-    readout = new QLabel(this);
-    readout->setObjectName(QStringLiteral("readout"));
-    readout->setGeometry(twipsRect(120, 500, 3075, 300));
-    readout->setAlignment(Qt::AlignCenter);
+    readout = label(this, "readout", QString(), twipsRect(120, 500, 3075, 300), Qt::AlignHCenter);
 
     m_clock.start();
     centre();
@@ -71,13 +66,8 @@ void Form3::setProgress(int value, qint64 sent, qint64 total)
 
 void Form3::centre()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
     m_centring = true;
-    move(frame.topLeft());
+    centreOnScreen(this);
     m_centring = false;
 }
 

@@ -1,5 +1,6 @@
 #include "startup/frmsplash.h"
 
+#include "app/controls.h"
 #include "app/form1.h"
 #include "app/module1.h"
 #include "app/uifonts.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 
 namespace tavik {
 
@@ -47,18 +47,6 @@ private:
     bool m_pressed = false;
 };
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
-              const QFont &font, Qt::Alignment horizontal = Qt::AlignLeft)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(geometry);
-    l->setFont(font);
-    l->setAlignment(horizontal | Qt::AlignTop);
-    l->setWordWrap(true);
-    return l;
-}
-
 QFrame *frameWithoutCaption(QFrame *frame, const char *name, const QRect &geometry)
 {
     frame->setObjectName(QLatin1String(name));
@@ -82,8 +70,7 @@ frmSplash::frmSplash(Module1 &m, MainWindow mainWindow, QWidget *parent)
     setFixedSize(ClientSize);
     setFocusPolicy(Qt::StrongFocus);
     buildControls();
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 frmSplash::~frmSplash() = default;
@@ -103,23 +90,23 @@ void frmSplash::buildControls()
     imgLogo->setPixmap(splashLogo(imgLogo->size(), devicePixelRatioF()));
 
     Label3 = label(upperFrame, "Label3", QStringLiteral("www.tavik-display.example"),
-                   QRect(56, 96, 353, 17), uiFont(12), Qt::AlignHCenter);
+                   QRect(56, 96, 353, 17), Qt::AlignHCenter, uiFont(12));
     Label4 = label(upperFrame, "Label4", QStringLiteral("TAVIK APPLICATION PROGRAMME"),
-                   QRect(56, 128, 361, 25), uiFont(13.8, true), Qt::AlignHCenter);
+                   QRect(56, 128, 361, 25), Qt::AlignHCenter, uiFont(13.8, true));
     Label1 = label(upperFrame, "Label1", QString::fromLatin1(WaitLineSearching),
-                   QRect(168, 168, 129, 33), boldFont(), Qt::AlignHCenter);
-    Label2 = label(upperFrame, "Label2", QString(), QRect(120, 208, 233, 25), boldFont(),
-                   Qt::AlignHCenter);
+                   QRect(168, 168, 129, 33), Qt::AlignHCenter, boldFont());
+    Label2 = label(upperFrame, "Label2", QString(), QRect(120, 208, 233, 25), Qt::AlignHCenter,
+                   boldFont());
     Label6 = label(upperFrame, "Label6",
                    QStringLiteral("Press 1 to try on comm1, press 2 for comm2 etc."),
-                   QRect(8, 248, 345, 17), defaultFont());
-    Label5 = label(upperFrame, "Label5", QStringLiteral("Issue 3 23/9/2003"),
-                   QRect(368, 248, 97, 17), defaultFont());
+                   QRect(8, 248, 345, 17));
+    Label5 =
+        label(upperFrame, "Label5", QStringLiteral("Issue 3 23/9/2003"), QRect(368, 248, 97, 17));
 
     lowerFrame = frameWithoutCaption(new QFrame(this), "lowerFrame", QRect(8, 276, 472, 41));
     Label7 = label(lowerFrame, "Label7",
                    QStringLiteral("This utility is provided as is, without warranty of any kind."),
-                   QRect(56, 12, 369, 25), defaultFont(), Qt::AlignHCenter);
+                   QRect(56, 12, 369, 25), Qt::AlignHCenter);
     QPalette grey = Label7->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
     Label7->setPalette(grey);

@@ -1,0 +1,83 @@
+#include "app/controls.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace tavik {
+
+namespace {
+
+class CommandButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        p.drawItemText(rect().adjusted(CaptionMargin, 0, -CaptionMargin, 0),
+                       Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
+                       QPalette::ButtonText);
+    }
+
+private:
+    static constexpr int CaptionMargin = 3;
+};
+
+} // namespace
+
+QString windowStyleSheet()
+{
+    return QStringLiteral(
+        "QGroupBox { border: 2px groove palette(mid); margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0px 2px; }"
+        "QCheckBox::indicator, QRadioButton::indicator { width: 12px; height: 12px; }");
+}
+
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    return place(new QGroupBox(caption, parent), name, geometry, boldFont());
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
+              Qt::Alignment horizontal, const QFont &font)
+{
+    auto *l = place(new QLabel(text, parent), name, geometry, font);
+    l->setAlignment(horizontal | Qt::AlignTop);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+{
+    return place(new QLineEdit(text, parent), name, geometry, defaultFont());
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption,
+                    const QRect &geometry)
+{
+    auto *b = place(new CommandButton(caption, parent), name, geometry, boldFont());
+    b->setAutoDefault(false);
+    return b;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace tavik

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/uifonts.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <Qt>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tavik {
+
+// How every window of the utility is made: each control carries its form name as its object
+// name, sits at a fixed place in pixels and has its font set there.
+
+// A fixed window with a title bar and a close box, and no minimise or maximise box.
+inline constexpr Qt::WindowFlags FixedWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    Qt::MSWindowsFixedSizeDialogHint;
+
+// Frame captions sit on the frame's top edge and the places of the controls inside a frame count
+// from its outer corner; option and check marks fit controls 13 pixels high.
+QString windowStyleSheet();
+
+template <typename W>
+W *place(W *widget, const char *name, const QRect &geometry, const QFont &font)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    widget->setFont(font);
+    return widget;
+}
+
+// A frame with a bold caption.
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry);
+
+// A label whose text starts at its top and wraps.
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
+              Qt::Alignment horizontal = Qt::AlignLeft, const QFont &font = defaultFont());
+
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &geometry);
+
+// A command button with a bold caption, which wraps onto more lines when it is wider than the
+// button, as "Compress Data" does on its tall, narrow button.
+QPushButton *button(QWidget *parent, const char *name, const QString &caption,
+                    const QRect &geometry);
+
+// Puts a window in the middle of its screen's free area.
+void centreOnScreen(QWidget *window);
+
+} // namespace tavik
