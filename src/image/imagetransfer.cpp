@@ -21,17 +21,6 @@ void fail(Module1 &m, Reporter &report, const char *text)
         report.message(QString::fromLatin1(text));
 }
 
-void sendAddressFrame(Module1 &m, quint8 command, quint32 address, bool leadPair)
-{
-    if (leadPair)
-        m.sendetx();
-    m.sendstx();
-    m.sendbyte(command);
-    for (char b : le24(address))
-        m.sendbyte(quint8(b));
-    m.sendetx();
-}
-
 bool openPort(Module1 &m, Reporter &report)
 {
     PortError error;
@@ -50,7 +39,7 @@ Outcome upload(Module1 &m, quint32 address, const QByteArray &data, qint64 total
     report.sendingShown();
 
     bool ok = false;
-    sendAddressFrame(m, CMD_MEMADDR, address, true);
+    m.sendaddress(CMD_MEMADDR, address, true);
     if (m.getreply() != ACK) {
         fail(m, report, NoAckText);
     } else {
@@ -171,11 +160,11 @@ Outcome transferimage(Module1 &m, const ImageBoxes &boxes, Reporter &report)
     if (!openPort(m, report))
         return Outcome::NotStarted;
     bool ok = false;
-    sendAddressFrame(m, CMD_DISPADDR, quint32(*display), true);
+    m.sendaddress(CMD_DISPADDR, quint32(*display), true);
     if (m.getreply() != ACK) {
         fail(m, report, NoAckText);
     } else {
-        sendAddressFrame(m, CMD_MEMADDR, quint32(*memory), false);
+        m.sendaddress(CMD_MEMADDR, quint32(*memory), false);
         if (m.getreply() != ACK) {
             fail(m, report, NoAckText);
         } else {

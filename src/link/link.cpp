@@ -124,6 +124,17 @@ void Link::sendbyte(quint8 b)
         c->writeByte(FILL);
 }
 
+void Link::sendaddress(quint8 command, quint32 address, bool leadPair)
+{
+    if (leadPair)
+        sendetx();
+    sendstx();
+    sendbyte(command);
+    for (char b : le24(address))
+        sendbyte(quint8(b));
+    sendetx();
+}
+
 bool Link::setupport(PortError *error)
 {
     SerialControl *c = control();

@@ -54,6 +54,10 @@ public:
     void sendstx();          // RTS on, STX, then the address byte unescaped
     void sendbyte(quint8 b); // b, and a 0 after it when b is 3
 
+    // A whole set-and-confirm frame for a 24-bit address (CMD_DISPADDR, CMD_MEMADDR), opened with
+    // the lead pair when asked:  [3 3] 2 a cmd A0 A1 A2 3 3. The caller then waits for ACK.
+    void sendaddress(quint8 command, quint32 address, bool leadPair);
+
     // Close, configure and open the port on commport at baudrate. False when it cannot be opened;
     // error then says why.
     bool setupport(PortError *error = nullptr);

@@ -8,12 +8,7 @@ bool probe(Link &link, quint8 *reply, PortError *error)
 {
     if (!link.setupport(error))
         return false;
-    link.sendetx();
-    link.sendstx();
-    link.sendbyte(CMD_DISPADDR);
-    for (char b : le24(0)) // display address 0
-        link.sendbyte(quint8(b));
-    link.sendetx();
+    link.sendaddress(CMD_DISPADDR, 0, true); // display address 0
     *reply = link.getreply();
     return true;
 }
