@@ -5,9 +5,9 @@
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/imagetransfer.h"
+#include "image/progressmeter.h"
 
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -29,18 +29,15 @@ public:
         endLine();
         CtlReporter::message(text);
     }
-    void sendingShown() override { m_clock.start(); }
+    void sendingShown() override { m_meter.restart(); }
     void sendingProgress(int, qint64 sent, qint64 total) override
     {
         if (!m_progress)
             return;
-        // Redraw at most ten times a second, and at the end.
-        if (sent != total && m_drawn.isValid() && m_drawn.elapsed() < 100)
+        if (!m_meter.due(sent, total))
             return;
-        m_drawn.start();
-        const double seconds = qMax<qint64>(m_clock.elapsed(), 1) / 1000.0;
-        const double rate = double(sent) / seconds;
-        const double left = rate > 0 ? double(total - sent) / rate : 0;
+        const double rate = m_meter.rate(sent);
+        const double left = m_meter.secondsLeft(sent, total);
         const int width = 30;
         const int filled = int(width * sent / qMax<qint64>(total, 1));
         err() << '\r' << '[' << QString(filled, u'#') << QString(width - filled, u' ') << "] "
@@ -61,8 +58,7 @@ private:
 
     bool m_progress;
     bool m_line = false;
-    QElapsedTimer m_clock;
-    QElapsedTimer m_drawn;
+    ProgressMeter m_meter{std::chrono::milliseconds(100)}; // ten redraws a second at most
 };
 
 int status(Outcome outcome)

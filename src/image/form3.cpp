@@ -42,7 +42,6 @@ Form3::Form3(QWidget *parent)
 
     readout = label(this, "readout", QString(), twipsRect(120, 500, 3075, 300), Qt::AlignHCenter);
 
-    m_clock.start();
     centre();
 }
 
@@ -54,14 +53,12 @@ void Form3::setMaximum(int maximum)
 void Form3::setProgress(int value, qint64 sent, qint64 total)
 {
     ProgressBar1->setValue(value);
-    if (sent != total && m_drawn.isValid() && m_drawn.elapsed() < 200)
+    if (!m_meter.due(sent, total))
         return;
-    m_drawn.start();
-    const double seconds = double(qMax<qint64>(m_clock.elapsed(), 1)) / 1000;
     readout->setText(QStringLiteral("%1 of %2 bytes, %3")
                          .arg(sent)
                          .arg(total)
-                         .arg(rateText(double(sent) / seconds)));
+                         .arg(rateText(m_meter.rate(sent))));
 }
 
 void Form3::centre()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "image/progressmeter.h"
 #include "link/reporter.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -34,8 +34,7 @@ protected:
 private:
     void centre();
 
-    QElapsedTimer m_clock;
-    QElapsedTimer m_drawn;
+    ProgressMeter m_meter{std::chrono::milliseconds(200)}; // five redraws a second at most
     bool m_centring = false;
 };
 
