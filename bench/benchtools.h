@@ -32,7 +32,7 @@ inline QString startSim(QProcess &sim, const QStringList &options)
 struct SimLink {
     SimLink(const QString &device, const QString &rate)
     {
-        control.setResolver([device](int) { return device; });
+        control.setDevice(device);
         m.setControl(&control);
         m.commport = 1;
         m.baudrate = rate;

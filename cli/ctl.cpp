@@ -38,8 +38,7 @@ CtlSession::CtlSession(const CtlOptions &options)
     if (match.hasMatch()) {
         m_module->commport = quint8(match.captured(1).toInt());
     } else if (options.port.startsWith(u'/') || options.port.startsWith(u'.')) {
-        const QString device = options.port;
-        m_control->setResolver([device](int) { return device; });
+        m_control->setDevice(options.port);
         m_module->commport = 1;
     } else {
         err() << "tavikctl: --port takes COM1..COM4 or a device path, not \"" << options.port

@@ -28,7 +28,7 @@ namespace {
 struct PtyLink {
     explicit PtyLink(const QString &device)
     {
-        control.setResolver([device](int) { return device; });
+        control.setDevice(device);
         m.setControl(&control);
         m.commport = 1;
         m.setReplyTimeouts(2s, 200ms);

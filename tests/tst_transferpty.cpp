@@ -52,8 +52,7 @@ void TestTransferPty::uploadAndShow()
 
     Module1 m;
     QtSerialControl control;
-    const QString device = sim.device();
-    control.setResolver([device](int) { return device; });
+    control.setDevice(sim.device());
     m.setControl(&control);
     m.commport = 1;
     m.baudrate = QStringLiteral("19200");

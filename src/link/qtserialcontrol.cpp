@@ -9,15 +9,14 @@ namespace tavik {
 QtSerialControl::QtSerialControl(QObject *parent)
     : SerialControl(parent)
     , m_port(this)
-    , m_resolve(deviceForPort)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &QtSerialControl::readAllWaiting);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialControl::portError);
 }
 
-void QtSerialControl::setResolver(std::function<QString(int)> resolve)
+void QtSerialControl::setDevice(const QString &device)
 {
-    m_resolve = std::move(resolve);
+    m_device = device;
 }
 
 void QtSerialControl::setPortNumber(int n)
@@ -34,7 +33,7 @@ bool QtSerialControl::open(PortError *error)
 {
     if (m_port.isOpen())
         m_port.close();
-    const QString device = m_resolve(m_portNumber);
+    const QString device = m_device.isEmpty() ? deviceForPort(m_portNumber) : m_device;
     if (device.isEmpty()) {
         if (error)
             *error = PortError{PortError::NotFound, QString(), QStringLiteral("not mapped")};

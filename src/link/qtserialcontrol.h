@@ -3,7 +3,6 @@
 #include "link/serialcontrol.h"
 
 #include <QSerialPort>
-#include <functional>
 
 namespace tavik {
 
@@ -11,9 +10,9 @@ namespace tavik {
 class QtSerialControl final : public SerialControl {
     Q_OBJECT
 public:
-    // resolve maps a port number to a device; by default deviceForPort.
     explicit QtSerialControl(QObject *parent = nullptr);
-    void setResolver(std::function<QString(int)> resolve);
+    // Opens this device whatever the port number, instead of the COMn mapping (deviceForPort).
+    void setDevice(const QString &device);
 
     void setPortNumber(int n) override;
     void setBaudRate(qint32 baud) override;
@@ -30,7 +29,7 @@ private:
     void portError(QSerialPort::SerialPortError error);
 
     QSerialPort m_port;
-    std::function<QString(int)> m_resolve;
+    QString m_device; // empty: the COMn mapping
     int m_portNumber = 1;
     qint32 m_baud = 9600;
 };
