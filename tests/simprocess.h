@@ -2,6 +2,9 @@
 
 // tavik-sim started as a separate process on a pseudo-terminal, for end-to-end tests.
 
+#include "app/module1.h"
+#include "link/qtserialcontrol.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -9,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
+#include <chrono>
 
 namespace tavik::test {
 
@@ -53,6 +56,21 @@ private:
     QString m_statePath;
     QProcess m_process;
     QString m_device;
+};
+
+// A link on COM1 whose port is the simulator's pseudo-terminal, with waits short enough for tests.
+struct PtyLink {
+    explicit PtyLink(const QString &device, const QString &rate = QStringLiteral("19200"))
+    {
+        using namespace std::chrono_literals;
+        control.setDevice(device);
+        m.setControl(&control);
+        m.commport = 1;
+        m.baudrate = rate;
+        m.setReplyTimeouts(2s, 200ms);
+    }
+    Module1 m;
+    QtSerialControl control;
 };
 
 } // namespace tavik::test

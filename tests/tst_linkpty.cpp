@@ -23,22 +23,6 @@ private Q_SLOTS:
     void tavikctl();
 };
 
-namespace {
-
-struct PtyLink {
-    explicit PtyLink(const QString &device)
-    {
-        control.setDevice(device);
-        m.setControl(&control);
-        m.commport = 1;
-        m.setReplyTimeouts(2s, 200ms);
-    }
-    Module1 m;
-    QtSerialControl control;
-};
-
-} // namespace
-
 void TestLinkPty::probeAtEachSpeed_data()
 {
     QTest::addColumn<QString>("baudCode");

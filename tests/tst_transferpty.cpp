@@ -50,13 +50,8 @@ void TestTransferPty::uploadAndShow()
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
 
-    Module1 m;
-    QtSerialControl control;
-    control.setDevice(sim.device());
-    m.setControl(&control);
-    m.commport = 1;
-    m.baudrate = QStringLiteral("19200");
-    m.setReplyTimeouts(3s, 200ms);
+    PtyLink link(sim.device());
+    Module1 &m = link.m;
     // 300 rows of 16 bytes: several DC4 groups.
     BmpImage &image = m.bmpdata;
     image.Width = 16;
