@@ -342,7 +342,6 @@ void Form1::closeEvent(QCloseEvent *event)
     // Ends a wait still running under an exchange and closes the port; that exchange then ends
     // without further messages.
     m_module.abort();
-    m_module.closeport();
     event->accept();
     Q_EMIT programEnds();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/protocol.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -18,7 +20,7 @@ bool probe(Link &link, quint8 *reply, PortError *error);
 // ACK and NAK both mean that a module answered.
 inline bool moduleAnswered(quint8 reply)
 {
-    return reply == 6 || reply == 21;
+    return reply == ACK || reply == NAK;
 }
 
 // The five rates the module can be set to, in the order the search tries them.
