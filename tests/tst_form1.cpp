@@ -4,6 +4,7 @@
 #include "link/protocol.h"
 #include "sim/simserialcontrol.h"
 #include "startup/devicesearch.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -24,43 +25,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto VisibleWait = 2s;
-constexpr auto HiddenWait = 50ms;
 constexpr auto ShortWait = 50ms;     // for frames nobody answers
 constexpr auto LongWait = 20s;       // longer than a test may take to end a wait
 constexpr auto DuringTheWait = 50ms; // into a wait for a reply that never comes
 constexpr auto ReplyDelay = 200ms;   // the module's answer, late enough for an event before it
 constexpr auto BeforeTheReply = 20ms;
 
-// The main window on an in-process simulated line, with COM1 carrying a module at 19200 baud,
-// and every message box recorded instead of shown.
-struct MainWindow {
-    explicit MainWindow(quint8 commport = 1)
-    {
-        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
-        module = &line->attachModule(1);
-        m.commport = commport;
-        m.baudrate = QStringLiteral("19200");
-        m.setReplyTimeouts(VisibleWait, HiddenWait);
-        form1 = std::make_unique<Form1>(m, line);
-    }
-    ~MainWindow()
-    {
-        form1.reset();
-        setMessageBoxFunction({});
-    }
-
-    QRadioButton *option(int n) const
-    {
-        return form1->findChild<QRadioButton *>(QStringLiteral("Option%1").arg(n));
-    }
-
-    Module1 m;
-    sim::SimSerialControl *line = new sim::SimSerialControl; // adopted by the window
-    sim::ModuleModel *module = nullptr;
-    std::unique_ptr<Form1> form1;
-    QStringList messages;
-};
+using MainWindow = test::MainWindowFixture;
 
 // Clicks one arrow of a scroll bar where the style draws it.
 void clickArrow(QScrollBar *bar, QStyle::SubControl arrow)

@@ -6,7 +6,7 @@
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/form2.h"
-#include "sim/simserialcontrol.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,19 +69,9 @@ struct Pictures {
 };
 
 // The main window on an in-process line, with every message box recorded.
-struct MainWindow {
-    MainWindow()
-    {
-        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
-        form1 = std::make_unique<Form1>(m, new sim::SimSerialControl);
-        form1->show();
-    }
-    ~MainWindow()
-    {
-        delete chooser();
-        form1.reset();
-        setMessageBoxFunction({});
-    }
+struct MainWindow : MainWindowFixture {
+    MainWindow() { form1->show(); }
+    ~MainWindow() { delete chooser(); }
 
     Form2 *chooser() const
     {
@@ -97,10 +87,6 @@ struct MainWindow {
             f->setPath(dir);
         return f;
     }
-
-    Module1 m;
-    std::unique_ptr<Form1> form1;
-    QStringList messages;
 };
 
 void clickFile(Form2 *f, const QString &name)

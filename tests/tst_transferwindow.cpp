@@ -3,11 +3,10 @@
 
 #include "app/form1.h"
 #include "app/module1.h"
-#include "app/widgetreporter.h"
 #include "image/compressor.h"
 #include "image/form3.h"
 #include "image/imagetransfer.h"
-#include "sim/simserialcontrol.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,22 +24,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct MainWindow {
+// The main window with all four action buttons on, as after a search and a load.
+struct MainWindow : test::MainWindowFixture {
     MainWindow()
     {
-        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
-        module = &line->attachModule(1);
-        m.commport = 1;
-        m.baudrate = QStringLiteral("19200");
-        m.setReplyTimeouts(2s, 50ms);
-        form1 = std::make_unique<Form1>(m, line);
         form1->enableImageButtons();
         form1->enableModuleButtons();
-    }
-    ~MainWindow()
-    {
-        form1.reset();
-        setMessageBoxFunction({});
     }
 
     // An 8-bpp image whose flattened bytes are flat, rows of rowBytes (a multiple of 4).
@@ -66,12 +55,6 @@ struct MainWindow {
         }
         return nullptr;
     }
-
-    Module1 m;
-    sim::SimSerialControl *line = new sim::SimSerialControl;
-    sim::ModuleModel *module = nullptr;
-    std::unique_ptr<Form1> form1;
-    QStringList messages;
 };
 
 QByteArray picture(int n)

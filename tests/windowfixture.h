@@ -1,0 +1,47 @@
+#pragma once
+
+// The main window on an in-process simulated line, with COM1 carrying a module at 19200 baud and
+// every message box recorded instead of shown.
+
+#include "app/form1.h"
+#include "app/module1.h"
+#include "app/widgetreporter.h"
+#include "sim/simserialcontrol.h"
+
+#include <QRadioButton>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+namespace tavik::test {
+
+struct MainWindowFixture {
+    explicit MainWindowFixture(quint8 commport = 1)
+    {
+        using namespace std::chrono_literals;
+        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
+        module = &line->attachModule(1);
+        m.commport = commport;
+        m.baudrate = QStringLiteral("19200");
+        m.setReplyTimeouts(2s, 50ms);
+        form1 = std::make_unique<Form1>(m, line);
+    }
+    ~MainWindowFixture()
+    {
+        form1.reset();
+        setMessageBoxFunction({});
+    }
+
+    QRadioButton *option(int n) const
+    {
+        return form1->findChild<QRadioButton *>(QStringLiteral("Option%1").arg(n));
+    }
+
+    Module1 m;
+    sim::SimSerialControl *line = new sim::SimSerialControl; // adopted by the window
+    sim::ModuleModel *module = nullptr;
+    std::unique_ptr<Form1> form1;
+    QStringList messages;
+};
+
+} // namespace tavik::test
