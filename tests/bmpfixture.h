@@ -2,6 +2,8 @@
 
 // Bitmap files written by the tests themselves.
 
+#include "image/bmpimage.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -72,6 +74,24 @@ inline QByteArray bitmap(int width, int height, int bits, quint32 compression = 
     putU32(file, 0);
     putU32(file, offset);
     return file + info + pixels;
+}
+
+// A loaded 8-bpp image whose flattened bytes are exactly flat. Rows whose width is not a multiple
+// of 4 are padded with EE bytes in storage, which flattening must leave out.
+inline BmpImage imageOf(const QByteArray &flat, int rowBytes)
+{
+    BmpImage image;
+    image.Width = qint16(rowBytes);
+    image.Height = qint32(flat.size() / rowBytes);
+    image.BitsPerPixel = 8;
+    image.RowBytes = rowBytes;
+    image.Stride = qint16((rowBytes + 3) / 4 * 4);
+    // Stored bottom row first, each row padded.
+    for (int r = image.Height - 1; r >= 0; --r) {
+        image.Pixels += flat.mid(qsizetype(r) * rowBytes, rowBytes);
+        image.Pixels += QByteArray(image.Stride - rowBytes, '\xEE');
+    }
+    return image;
 }
 
 } // namespace tavik::test

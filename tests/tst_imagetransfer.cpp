@@ -1,6 +1,7 @@
 // Storing an image in the module's memory and copying a stored block to its display, on the
 // in-process simulated line.
 
+#include "bmpfixture.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/imagetransfer.h"
@@ -12,24 +13,6 @@ using namespace tavik;
 using namespace tavik::test;
 
 namespace {
-
-// An image whose flattened bytes are exactly flat (one byte per pixel, no row padding needed
-// when the width is a multiple of 4).
-BmpImage imageOf(const QByteArray &flat, int rowBytes)
-{
-    BmpImage image;
-    image.Width = qint16(rowBytes);
-    image.Height = qint32(flat.size() / rowBytes);
-    image.BitsPerPixel = 8;
-    image.RowBytes = rowBytes;
-    image.Stride = qint16((rowBytes + 3) / 4 * 4);
-    // Stored bottom row first, each row padded.
-    for (int r = image.Height - 1; r >= 0; --r) {
-        image.Pixels += flat.mid(qsizetype(r) * rowBytes, rowBytes);
-        image.Pixels += QByteArray(image.Stride - rowBytes, '\xEE');
-    }
-    return image;
-}
 
 QByteArray pattern(int n)
 {

@@ -3,7 +3,6 @@
 
 #include "app/module1.h"
 #include "bmpfixture.h"
-#include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/imagetransfer.h"
 #include "link/qtserialcontrol.h"
@@ -53,16 +52,12 @@ void TestTransferPty::uploadAndShow()
     PtyLink link(sim.device());
     Module1 &m = link.m;
     // 300 rows of 16 bytes: several DC4 groups.
-    BmpImage &image = m.bmpdata;
-    image.Width = 16;
-    image.Height = 300;
-    image.BitsPerPixel = 8;
-    image.RowBytes = 16;
-    image.Stride = 16;
+    QByteArray pixels;
     for (int i = 0; i < 300 * 16; ++i)
-        image.Pixels.append(char(i % 97 < 40 ? 3 : i % 251));
+        pixels.append(char(i % 97 < 40 ? 3 : i % 251));
+    m.bmpdata = imageOf(pixels, 16);
     compressimage(m);
-    const QByteArray flat = flatten(image);
+    const QByteArray flat = pixels;
 
     RecordingReporter reporter;
     const ImageBoxes boxes{QStringLiteral("70000"), QStringLiteral("512"), QStringLiteral("16"),

@@ -3,6 +3,7 @@
 
 #include "app/form1.h"
 #include "app/module1.h"
+#include "bmpfixture.h"
 #include "image/compressor.h"
 #include "image/form3.h"
 #include "image/imagetransfer.h"
@@ -20,30 +21,17 @@
 #include <memory>
 
 using namespace tavik;
+using namespace tavik::test;
 using namespace std::chrono_literals;
 
 namespace {
 
 // The main window with all four action buttons on, as after a search and a load.
-struct MainWindow : test::MainWindowFixture {
+struct MainWindow : MainWindowFixture {
     MainWindow()
     {
         form1->enableImageButtons();
         form1->enableModuleButtons();
-    }
-
-    // An 8-bpp image whose flattened bytes are flat, rows of rowBytes (a multiple of 4).
-    void load(const QByteArray &flat, int rowBytes)
-    {
-        BmpImage &image = m.bmpdata;
-        image.Width = qint16(rowBytes);
-        image.Height = qint32(flat.size() / rowBytes);
-        image.BitsPerPixel = 8;
-        image.RowBytes = rowBytes;
-        image.Stride = qint16(rowBytes);
-        image.Pixels.clear();
-        for (int r = image.Height - 1; r >= 0; --r)
-            image.Pixels += flat.mid(qsizetype(r) * rowBytes, rowBytes);
     }
 
     Form3 *sendingWindow() const
@@ -82,7 +70,7 @@ private Q_SLOTS:
 void TestTransferWindow::uploadShowsSendingWindowAndLocksActions()
 {
     MainWindow w;
-    w.load(picture(256), 16);
+    w.m.bmpdata = imageOf(picture(256), 16);
     w.module->faults.delayMs = 30; // every reply a little late, so the upload can be watched
     w.form1->Text2->setText(QStringLiteral("4096"));
 
@@ -127,7 +115,7 @@ void TestTransferWindow::uploadFollowsTheTickAtTheClick()
     QFETCH(bool, ticked);
     MainWindow w;
     const QByteArray flat = QByteArray(100, 'A') + picture(28);
-    w.load(flat, 16);
+    w.m.bmpdata = imageOf(flat, 16);
     compressimage(w.m);
     w.form1->Check1->setChecked(ticked);
     QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
@@ -139,7 +127,7 @@ void TestTransferWindow::uploadFollowsTheTickAtTheClick()
 void TestTransferWindow::uploadFailureClosesEverything()
 {
     MainWindow w;
-    w.load(picture(200), 8);
+    w.m.bmpdata = imageOf(picture(200), 8);
     w.module->faults.nakAt = 3; // the second DC4
     QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
     QCOMPARE(w.messages, QStringList{QStringLiteral("Communication error no Dc4 !")});
@@ -183,7 +171,7 @@ void TestTransferWindow::refusedBoxSendsNothing()
 void TestTransferWindow::closingMainWindowDuringUpload()
 {
     MainWindow w;
-    w.load(picture(512), 16);
+    w.m.bmpdata = imageOf(picture(512), 16);
     w.module->faults.noReplyAt = 2; // the stream waits for a DC4 that never comes
     w.m.setReplyTimeouts(20s, 20s);
     w.form1->show();
