@@ -18,8 +18,9 @@ tavik_install() {
 
 tavik_build() {
     build_dir="$1"
-    cmake -S "$TAVIK_ROOT" -B "$build_dir" -G Ninja >"$build_dir.configure.log" 2>&1 || {
-        cat "$build_dir.configure.log"
+    mkdir -p "$build_dir"
+    cmake -S "$TAVIK_ROOT" -B "$build_dir" -G Ninja >"$build_dir/configure.log" 2>&1 || {
+        cat "$build_dir/configure.log"
         return 1
     }
     cmake --build "$build_dir" -j "$(nproc)"
