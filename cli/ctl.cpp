@@ -2,6 +2,7 @@
 
 #include "app/leadingnumber.h"
 #include "app/module1.h"
+#include "image/bmploader.h"
 #include "link/portmap.h"
 #include "link/qtserialcontrol.h"
 #include "startup/devicesearch.h"
@@ -70,6 +71,14 @@ CtlSession::~CtlSession()
 bool CtlSession::valid() const
 {
     return m_valid;
+}
+
+std::optional<BmpImage> loadBitmap(const QString &path)
+{
+    LoadResult loaded = loadBmp(path);
+    if (!loaded.ok())
+        err() << loaded.error << Qt::endl;
+    return std::move(loaded.image);
 }
 
 int ctlPorts(const CtlOptions &, const QStringList &args)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/bmpimage.h"
 #include "link/link.h"
 #include "link/reporter.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 
 namespace tavik {
 
@@ -61,6 +63,9 @@ private:
 };
 
 // The five rates in the order the start-up search tries them.
+
+// A bitmap loaded as the chooser's OK loads it; a refused file's message goes to standard error.
+std::optional<BmpImage> loadBitmap(const QString &path);
 
 int ctlPorts(const CtlOptions &options, const QStringList &args);
 int ctlProbe(const CtlOptions &options, const QStringList &args);

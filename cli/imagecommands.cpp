@@ -9,25 +9,13 @@
 
 namespace tavik {
 
-namespace {
-
-std::optional<BmpImage> load(const QString &path)
-{
-    LoadResult loaded = loadBmp(path);
-    if (!loaded.ok())
-        err() << loaded.error << Qt::endl;
-    return std::move(loaded.image);
-}
-
-} // namespace
-
 int ctlInfo(const QStringList &args)
 {
     if (args.size() != 1) {
         err() << "usage: tavikctl info FILE.bmp" << Qt::endl;
         return ExitUsage;
     }
-    const std::optional<BmpImage> image = load(args.first());
+    const std::optional<BmpImage> image = loadBitmap(args.first());
     if (!image)
         return ExitUsage;
 
@@ -60,7 +48,7 @@ int ctlCompress(const QStringList &args)
     if (input.isEmpty())
         return usage();
 
-    const std::optional<BmpImage> image = load(input);
+    const std::optional<BmpImage> image = loadBitmap(input);
     if (!image)
         return ExitUsage;
     const QByteArray stream = compressStream(flatten(*image));

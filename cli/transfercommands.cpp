@@ -2,7 +2,6 @@
 
 #include "app/module1.h"
 #include "cli/ctl.h"
-#include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/imagetransfer.h"
 #include "image/progressmeter.h"
@@ -107,12 +106,10 @@ int ctlUpload(const CtlOptions &options, const QStringList &args)
     if (!session.valid())
         return ExitUsage;
     Module1 &m = session.module();
-    LoadResult loaded = loadBmp(parser.positionalArguments().first());
-    if (!loaded.ok()) {
-        err() << loaded.error << Qt::endl;
+    std::optional<BmpImage> image = loadBitmap(parser.positionalArguments().first());
+    if (!image)
         return ExitUsage;
-    }
-    m.bmpdata = std::move(*loaded.image);
+    m.bmpdata = std::move(*image);
     const ImageBoxes boxes{parser.value(mem), QStringLiteral("0"), QString(), QString(),
                            parser.isSet(compressed)};
     if (boxes.compressed)
