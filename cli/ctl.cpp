@@ -1,6 +1,6 @@
 #include "cli/ctl.h"
 
-#include "app/leadingnumber.h"
+#include "common/leadingnumber.h"
 #include "app/module1.h"
 #include "image/bmploader.h"
 #include "link/portmap.h"

@@ -1,6 +1,6 @@
 #include "app/form1.h"
 #include "app/module1.h"
-#include "app/widgetreporter.h"
+#include "kit/widgetreporter.h"
 #include "link/protocol.h"
 #include "link/qtserialcontrol.h"
 #include "sim/simserialcontrol.h"

@@ -5,7 +5,7 @@
 
 #include "app/form1.h"
 #include "app/module1.h"
-#include "app/widgetreporter.h"
+#include "kit/widgetreporter.h"
 #include "sim/simserialcontrol.h"
 
 #include <QRadioButton>

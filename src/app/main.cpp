@@ -1,6 +1,6 @@
 #include "app/form1.h"
 #include "app/module1.h"
-#include "app/uifonts.h"
+#include "kit/uifonts.h"
 #include "link/qtserialcontrol.h"
 #include "startup/frmsplash.h"
 

@@ -1,11 +1,11 @@
 #include "image/form2.h"
 
-#include "app/controls.h"
+#include "kit/controls.h"
 #include "app/form1.h"
 #include "app/module1.h"
-#include "app/twips.h"
-#include "app/uifonts.h"
-#include "app/widgetreporter.h"
+#include "kit/twips.h"
+#include "kit/uifonts.h"
+#include "kit/widgetreporter.h"
 #include "image/readbmp.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "image/form3.h"
 
-#include "app/controls.h"
-#include "app/twips.h"
-#include "app/uifonts.h"
+#include "kit/controls.h"
+#include "kit/twips.h"
+#include "kit/uifonts.h"
 
 #include <QCloseEvent>
 #include <QLabel>

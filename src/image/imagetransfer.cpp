@@ -1,6 +1,6 @@
 #include "image/imagetransfer.h"
 
-#include "app/boxes.h"
+#include "common/boxes.h"
 #include "app/module1.h"
 #include "image/bmploader.h"
 #include "link/reporter.h"

@@ -1,6 +1,6 @@
 #include "link/link.h"
 
-#include "app/leadingnumber.h"
+#include "common/leadingnumber.h"
 #include "link/timing.h"
 
 #include <QCoreApplication>

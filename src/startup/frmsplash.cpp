@@ -1,10 +1,10 @@
 #include "startup/frmsplash.h"
 
-#include "app/controls.h"
+#include "kit/controls.h"
 #include "app/form1.h"
 #include "app/module1.h"
-#include "app/uifonts.h"
-#include "app/widgetreporter.h"
+#include "kit/uifonts.h"
+#include "kit/widgetreporter.h"
 #include "startup/splashlogo.h"
 
 #include <QCloseEvent>

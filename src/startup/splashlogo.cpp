@@ -1,6 +1,6 @@
 #include "startup/splashlogo.h"
 
-#include "app/uifonts.h"
+#include "kit/uifonts.h"
 
 #include <QFont>
 #include <QLinearGradient>

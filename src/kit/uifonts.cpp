@@ -1,4 +1,4 @@
-#include "app/uifonts.h"
+#include "kit/uifonts.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
-#include "app/boxes.h"
+#include "common/boxes.h"
 
-#include "app/leadingnumber.h"
+#include "common/leadingnumber.h"
 #include "link/link.h"
 #include "link/reporter.h"
 

@@ -1,4 +1,4 @@
-#include "app/widgetreporter.h"
+#include "kit/widgetreporter.h"
 
 #include <QMessageBox>
 

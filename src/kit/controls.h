@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uifonts.h"
+#include "kit/uifonts.h"
 
 #include <QFont>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "app/leadingnumber.h"
+#include "common/leadingnumber.h"
 
 #include <QByteArray>
 #include <QString>
