@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/filelists.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,25 +11,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace tavik {
 
 class Form1;
-
-// The full path of a file named in a directory: one separator between the two, also where the
-// directory is a root that already ends in one ("/" and "a.bmp" give "/a.bmp"). Written with the
-// platform's separators. Both file choosers build filepath this way.
-QString chooserPath(const QString &directory, const QString &name);
-
-// The drives the drive list offers on this platform: the filesystem root first, then the mount
-// points of real filesystems (block devices other than loop devices, and network shares), each
-// listed once. Pseudo filesystems (proc, sysfs, tmpfs, cgroup...), the read-only images that
-// packages are mounted from, and files mounted over single files are left out.
-QStringList chooserDrives();
 
 // The bitmap chooser, "File": a drive list, a directory list and the list of the directory's
 // "*.bmp" files (matched without regard to case). Clicking a file builds filepath, shows its name
@@ -42,7 +31,7 @@ public:
     explicit Form2(Form1 &main);
 
     // The directory list's path, absolute and with '/' separators.
-    QString path() const { return m_path; }
+    QString path() const;
 
     // Moves the directory list to dir, as opening a directory in it does: the file list shows
     // the new directory and the preview is cleared. A directory that cannot be read is reported
@@ -73,19 +62,11 @@ public:
 
 private:
     void buildControls();
-    void fillDrives();
-    int driveIndexOf(const QString &dir) const;
-    void showDriveOf(const QString &dir);
-    void fillDirectories();
-    void fillFiles();
     void clearPreview();
-    void fileSelectionChanged();
-    void fileItemClicked(QListWidgetItem *item);
-    void directoryActivated(QTreeWidgetItem *item);
-    void driveActivated(int index);
+    void showChosen(const QString &name);
 
     QPointer<Form1> m_main;
-    QString m_path;
+    FileLists *m_lists = nullptr;
 };
 
 } // namespace tavik
