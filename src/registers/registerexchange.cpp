@@ -1,0 +1,165 @@
+#include "registers/registerexchange.h"
+
+#include "common/boxes.h"
+#include "link/link.h"
+#include "registers/registerboxes.h"
+#include "registers/registerfile.h"
+#include "registers/registermap.h"
+
+namespace tavik {
+
+namespace {
+
+// A message from the exchange, unless the program is closing under it.
+void fail(Link &link, Reporter &report, const char *text)
+{
+    if (!link.aborted())
+        report.message(QString::fromLatin1(text));
+}
+
+// Every run of the register exchanges opens the port afresh and starts with the lead pair, which
+// ends whatever frame an earlier, failed run left open: 3 3 2 a command.
+bool openRun(Link &link, Reporter &report, quint8 command)
+{
+    PortError error;
+    if (!link.setupport(&error)) {
+        if (!link.aborted())
+            report.message(Link::openErrorText(link.commport, error));
+        return false;
+    }
+    link.sendetx();
+    link.sendstx();
+    link.sendbyte(command);
+    return true;
+}
+
+// The outcome of a run that could not start: nothing sent yet, or runs already behind it.
+Outcome notOpened(bool firstRun)
+{
+    return firstRun ? Outcome::NotStarted : Outcome::Failed;
+}
+
+} // namespace
+
+Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
+{
+    Exchange exchange(link);
+    if (!exchange)
+        return Outcome::NotStarted;
+    if (!checkAddressBox(link, report))
+        return Outcome::NotStarted;
+
+    Outcome outcome = Outcome::Done;
+    for (const RegisterGroup &group : RegisterGroups) {
+        if (!openRun(link, report, CMD_READREGS)) {
+            outcome = notOpened(group.first == RegisterGroups.front().first);
+            break;
+        }
+        const bool colour = group.first == ColourFirst;
+        for (int i = group.first; i < group.first + group.count; ++i) {
+            link.sendbyte(quint8(i));
+            // Not tested: a register that does not answer in time reads as 0.
+            quint8 value = link.getreply();
+            // The program is closing: the boxes may be going with it.
+            if (link.aborted()) {
+                link.closeport();
+                return Outcome::Failed;
+            }
+            // The module keeps a colour level in the high four bits.
+            if (colour)
+                value &= ColourLevelMask;
+            const QString text = registerText(value);
+            boxes.setText(i, text);
+            if (colour)
+                boxes.setColourBar(i - ColourFirst, boxBarValue(text));
+        }
+        link.sendetx();
+        if (link.getreply() != ACK) {
+            fail(link, report, RegCommErrorText);
+            outcome = Outcome::Failed;
+            break;
+        }
+        link.closeport();
+        if (colour)
+            boxes.recolourSwatches();
+    }
+    link.closeport();
+    return outcome;
+}
+
+Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
+{
+    Exchange exchange(link);
+    if (!exchange)
+        return Outcome::NotStarted;
+    if (!checkAddressBox(link, report))
+        return Outcome::NotStarted;
+    // Every box is converted before the first frame opens, so a box that holds no byte can never
+    // leave a half-written register set behind.
+    const auto bytes = registerBytes(boxes, report, QStringLiteral("Nothing was sent."));
+    if (!bytes)
+        return Outcome::NotStarted;
+
+    Outcome outcome = Outcome::Done;
+    for (const RegisterGroup &group : RegisterGroups) {
+        if (!openRun(link, report, CMD_WRITEREGS)) {
+            outcome = notOpened(group.first == RegisterGroups.front().first);
+            break;
+        }
+        link.sendbyte(quint8(group.first));
+        bool acknowledged = true;
+        for (int i = group.first; i < group.first + group.count; ++i) {
+            link.sendbyte((*bytes)[size_t(i)]);
+            if (link.getreply() != DC4) {
+                // The frame stays open; the next run's lead pair ends it.
+                fail(link, report, RegNoDc4Text);
+                acknowledged = false;
+                break;
+            }
+        }
+        if (acknowledged) {
+            link.sendetx();
+            if (link.getreply() != ACK) {
+                fail(link, report, RegCommErrorText);
+                acknowledged = false;
+            }
+        }
+        if (!acknowledged) {
+            outcome = Outcome::Failed;
+            break;
+        }
+        if (group.first == SlideShowFirst)
+            boxes.raiseSlideShow();
+        link.closeport();
+    }
+    link.closeport();
+    return outcome;
+}
+
+Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report)
+{
+    Exchange exchange(link);
+    if (!exchange)
+        return Outcome::NotStarted;
+    if (!checkAddressBox(link, report))
+        return Outcome::NotStarted;
+    if (!openRun(link, report, CMD_INIT))
+        return Outcome::NotStarted;
+
+    Outcome outcome = Outcome::Failed;
+    if (link.getreply() != DC4) {
+        fail(link, report, RegNoDc4Text);
+    } else {
+        link.sendetx();
+        if (link.getreply() != ACK) {
+            fail(link, report, RegCommErrorText);
+        } else {
+            boxes.raiseSlideShow();
+            outcome = Outcome::Done;
+        }
+    }
+    link.closeport();
+    return outcome;
+}
+
+} // namespace tavik
