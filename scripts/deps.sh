@@ -16,10 +16,12 @@ tavik_install() {
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends $missing || return 1
 }
 
+# tavik_build DIR [CMAKE_OPTIONS...]
 tavik_build() {
     build_dir="$1"
+    shift
     mkdir -p "$build_dir"
-    cmake -S "$TAVIK_ROOT" -B "$build_dir" -G Ninja >"$build_dir/configure.log" 2>&1 || {
+    cmake -S "$TAVIK_ROOT" -B "$build_dir" -G Ninja "$@" >"$build_dir/configure.log" 2>&1 || {
         cat "$build_dir/configure.log"
         return 1
     }
