@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -92,6 +93,25 @@ int captionRoom(QWidget *w)
     return w->width();
 }
 
+// How many pixel columns of the image, inside its border, hold ink (pixels darker than mid grey),
+// from the first such column to the last.
+int inkWidth(const QImage &image, int border)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = border; x < image.width() - border; ++x) {
+        for (int y = border; y < image.height() - border; ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 } // namespace
 
 class TestForm1 : public QObject {
@@ -99,6 +119,8 @@ class TestForm1 : public QObject {
 private Q_SLOTS:
     void opening();
     void captionsFit();
+    void blockSizeBoxesShowFiveDigits();
+    void fileNameBoxTellsTheWholePath();
     void spinner_data();
     void spinner();
     void addressBoxIsTheFrameAddress_data();
@@ -184,6 +206,38 @@ void TestForm1::captionsFit()
         ++checked;
     }
     QCOMPARE(checked, 7 + 6 + 5 + 6); // frames, labels with text, option and check boxes, buttons
+}
+
+// "65536" fits in its box whole, also with the cursor after it as typing leaves it: a box too
+// narrow scrolls and shows "5536".
+void TestForm1::blockSizeBoxesShowFiveDigits()
+{
+    MainWindow w;
+    const QString widest = QStringLiteral("65536");
+    for (QLineEdit *box : {w.form1->Text4, w.form1->Text5}) {
+        box->setText(widest);
+        box->setCursorPosition(int(widest.size()));
+        const QImage shown = box->grab().toImage();
+
+        QImage alone(200, box->height(), QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        QPainter painter(&alone);
+        painter.setFont(box->font());
+        painter.setPen(Qt::black);
+        painter.drawText(alone.rect(), Qt::AlignCenter, widest);
+        painter.end();
+
+        QVERIFY2(inkWidth(shown, 2) >= inkWidth(alone, 0) - 1, qPrintable(box->objectName()));
+    }
+}
+
+// The box shows the end of a long path; its tooltip holds the whole of it.
+void TestForm1::fileNameBoxTellsTheWholePath()
+{
+    MainWindow w;
+    const QString path = QStringLiteral("/home/someone/projects/panel/artwork/2026/logo-final.bmp");
+    w.form1->Text1->setText(path);
+    QCOMPARE(w.form1->Text1->toolTip(), path);
 }
 
 void TestForm1::spinner_data()

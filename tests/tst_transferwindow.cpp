@@ -63,6 +63,7 @@ private Q_SLOTS:
     void uploadFollowsTheTickAtTheClick();
     void uploadFailureClosesEverything();
     void transferReadsTheBoxes();
+    void focusReturnsToTheButton();
     void refusedBoxSendsNothing();
     void closingMainWindowDuringUpload();
 };
@@ -152,6 +153,25 @@ void TestTransferWindow::transferReadsTheBoxes()
     QCOMPARE(w.line->wire(), expected);
     QCOMPARE(w.module->blocks().size(), 1);
     QVERIFY(w.module->blocks().first().packed);
+}
+
+// Disabling the button that has the focus hands it to the next control, the block width box;
+// after the exchange it is back on the button, so the next key does not overwrite the width.
+void TestTransferWindow::focusReturnsToTheButton()
+{
+    MainWindow w;
+    w.m.bmpdata = imageOf(picture(256), 16);
+    w.form1->Text4->setText(QStringLiteral("16"));
+    w.form1->Text5->setText(QStringLiteral("16"));
+    w.form1->show();
+    QApplication::setActiveWindow(w.form1.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.form1.get()));
+    for (QPushButton *button : {w.form1->Command2, w.form1->Command3}) {
+        button->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(w.form1->focusWidget(), button);
+    }
+    QVERIFY(w.messages.isEmpty());
 }
 
 void TestTransferWindow::refusedBoxSendsNothing()

@@ -74,6 +74,8 @@ void Form1::buildControls()
     connect(Command1, &QPushButton::clicked, this, &Form1::chooseBitmap);
     Text1 = textBox(bmpFrame, "Text1", QString(), twipsRect(1080, 240, 2172, 315));
     Text1->setEnabled(false);
+    // The box shows the end of a long path; the pointer over it shows the whole of it.
+    connect(Text1, &QLineEdit::textChanged, Text1, &QWidget::setToolTip);
     Label1 = label(bmpFrame, "Label1", QStringLiteral("Image Attributes"),
                    twipsRect(120, 600, 3192, 192), Qt::AlignHCenter);
     Label2 = label(bmpFrame, "Label2", QStringLiteral("None"), twipsRect(120, 840, 3192, 192),
@@ -157,6 +159,12 @@ void Form1::buildControls()
     Label4 = label(blockSizeFrame, "Label4", QStringLiteral("Y:"), twipsRect(1020, 300, 255, 195),
                    Qt::AlignLeft, boldFont());
     Text5 = textBox(blockSizeFrame, "Text5", QString(), twipsRect(1260, 240, 435, 285));
+    // A block may be 65536 wide or high: five digits, which the default font fits in these boxes
+    // only without their inner margins, and then barely. The narrow face shows them whole.
+    for (QLineEdit *box : {Text4, Text5}) {
+        box->setFont(narrowFont());
+        box->setTextMargins(-1, 0, -1, 0);
+    }
 }
 
 QRadioButton *Form1::portOption(int n) const
@@ -274,6 +282,9 @@ void Form1::withActionsLocked(const std::function<void()> &exchange)
 {
     const std::array<QPushButton *, 4> actions = {Command2, Command3, Command4, Command5};
     std::array<bool, 4> enabled{};
+    // Disabling the focused button hands the focus on down the chain; it comes back afterwards,
+    // so the next key does not overwrite a box the user never chose.
+    const QPointer<QWidget> focus = focusWidget();
     for (size_t i = 0; i < actions.size(); ++i) {
         enabled[i] = actions[i]->isEnabled();
         actions[i]->setEnabled(false);
@@ -281,6 +292,8 @@ void Form1::withActionsLocked(const std::function<void()> &exchange)
     exchange();
     for (size_t i = 0; i < actions.size(); ++i)
         actions[i]->setEnabled(enabled[i]);
+    if (focus && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::sendImage()

@@ -33,4 +33,14 @@ QFont boldFont()
     return uiFont(DefaultPoints, true);
 }
 
+QFont narrowFont()
+{
+    QFont font = defaultFont();
+    // Liberation Sans Narrow comes with the same package as Liberation Sans; where it is
+    // missing the condensed stretch picks the nearest face.
+    font.setFamilies(QStringList{QStringLiteral("Liberation Sans Narrow")} + sansSerifFamilies());
+    font.setStretch(QFont::Condensed);
+    return font;
+}
+
 } // namespace tavik

@@ -22,6 +22,9 @@ QFont defaultFont();
 // The bold variant used for frame captions, buttons and option buttons.
 QFont boldFont();
 
+// The default font's narrow face, for boxes too small for the numbers they must show whole.
+QFont narrowFont();
+
 inline constexpr qreal DefaultPoints = 7.8;
 
 } // namespace tavik
