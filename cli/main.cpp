@@ -3,6 +3,7 @@
 
 #include "cli/ctl.h"
 #include "cli/imagecommands.h"
+#include "cli/regcommands.h"
 #include "cli/transfercommands.h"
 
 #include <QCommandLineParser>
@@ -35,6 +36,9 @@ const std::map<QString, Command> &commands()
          {ctlUpload, "FILE.bmp [--mem TEXT] [--compressed] [--progress]: store in memory"}},
         {QStringLiteral("show"),
          {ctlShow, "[--mem T] [--disp T] --width T --height T [--compressed]: copy to display"}},
+        {QStringLiteral("regs"),
+         {ctlRegs, "read [-o FILE.hex] | write FILE.hex: the 124 registers"}},
+        {QStringLiteral("init"), {ctlInit, "have the module initialise itself"}},
     };
     return table;
 }
