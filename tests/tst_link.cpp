@@ -1,3 +1,4 @@
+#include "image/imagetransfer.h"
 #include "linkfixture.h"
 #include "startup/devicesearch.h"
 
@@ -21,7 +22,9 @@ private Q_SLOTS:
     void pacedStreamMissingDc4();
     void everyByteValueRoundTrips();
     void twoByteChunkGivesFirst();
-    void staleChunkIsNextReply();
+    void storedChunk_data();
+    void storedChunk();
+    void lateReplyIsNotTheNextExchangesReply();
     void zeroByteIsAReply();
     void emptyAndLineNotificationsChangeNothing();
     void waitLengthFollowsVisibility();
@@ -211,16 +214,67 @@ void TestLink::twoByteChunkGivesFirst()
     QCOMPARE(f.m.getreply(), NOREPLY); // the ACK went with its chunk
 }
 
-void TestLink::staleChunkIsNextReply()
+void TestLink::storedChunk_data()
 {
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<quint8>("reply");
+
+    // A byte that arrives between two steps of one operation is the next step's reply.
+    QTest::newRow("within the operation") << false << NAK;
+    // The next operation starts with no reply waiting.
+    QTest::newRow("before the next operation") << true << NOREPLY;
+}
+
+void TestLink::storedChunk()
+{
+    QFETCH(bool, reopened);
+    QFETCH(quint8, reply);
+
     LinkFixture f;
     f.line.setEmpty(1);
     QVERIFY(f.m.setupport());
     f.line.inject(QByteArray(1, char(NAK)));
     QTRY_VERIFY(f.m.gotreply); // arrived while nobody waited
-    // The next operation opens the port afresh; the chunk is still its first reply.
-    QVERIFY(f.m.setupport());
-    QCOMPARE(f.m.getreply(), NAK);
+    if (reopened)
+        QVERIFY(f.m.setupport());
+    QCOMPARE(f.m.getreply(), reply);
+}
+
+// A transfer times out; its ACK comes late, while the failure message is up. The next exchange,
+// a probe against a module that has gone silent, must not take that ACK as its answer.
+void TestLink::lateReplyIsNotTheNextExchangesReply()
+{
+    LinkFixture f;
+    f.module->faults.noReplyAt = 1; // the display address frame draws no ACK in time
+
+    class LateReply final : public RecordingReporter {
+    public:
+        explicit LateReply(LinkFixture &f)
+            : m_f(f)
+        {
+        }
+        void message(const QString &text) override
+        {
+            RecordingReporter::message(text);
+            // A message box pumps events while it is up.
+            m_f.line.inject(QByteArray(1, char(ACK)));
+            QTRY_VERIFY(m_f.m.gotreply);
+        }
+
+    private:
+        LinkFixture &m_f;
+    } reporter(f);
+
+    const ImageBoxes boxes{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"),
+                           QStringLiteral("3"), false};
+    QCOMPARE(transferimage(f.m, boxes, reporter), Outcome::Failed);
+    QCOMPARE(reporter.messages, QStringList{QString::fromLatin1(NoAckText)});
+
+    f.line.setEmpty(1);
+    quint8 reply = 0xFF;
+    PortError error;
+    QVERIFY(probe(f.m, &reply, &error));
+    QCOMPARE(reply, NOREPLY);
 }
 
 void TestLink::zeroByteIsAReply()

@@ -145,6 +145,9 @@ bool Link::setupport(PortError *error)
     }
     if (c->isOpen())
         c->close();
+    // A chunk stored since the last wait (a reply that came after its step had timed out, or a
+    // stray byte on a port left open) belongs to no step of the operation now starting.
+    gotreply = false;
     c->setBaudRate(baudrate.toInt());
     PortError failure;
     if (!c->open(&failure)) {

@@ -58,8 +58,8 @@ public:
     // the lead pair when asked:  [3 3] 2 a cmd A0 A1 A2 3 3. The caller then waits for ACK.
     void sendaddress(quint8 command, quint32 address, bool leadPair);
 
-    // Close, configure and open the port on commport at baudrate. False when it cannot be opened;
-    // error then says why.
+    // Close, configure and open the port on commport at baudrate, with both queues and the
+    // stored chunk discarded. False when it cannot be opened; error then says why.
     bool setupport(PortError *error = nullptr);
     void closeport();
 
