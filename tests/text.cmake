@@ -1,0 +1,2 @@
+tavik_test(NAME tst_textencoder SOURCES tst_textencoder.cpp)
+tavik_test(NAME tst_textexchange SOURCES tst_textexchange.cpp linkfixture.h LIBS tavik_sim)
