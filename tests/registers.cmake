@@ -1,0 +1,2 @@
+tavik_test(NAME tst_regmap SOURCES tst_regmap.cpp)
+tavik_test(NAME tst_regexchange SOURCES tst_regexchange.cpp linkfixture.h LIBS tavik_sim)
