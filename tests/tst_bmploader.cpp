@@ -193,6 +193,9 @@ void TestBmpLoader::attributeLine_data()
     QTest::newRow("16bpp no depth text") << 3 << 1 << 16 << "3x1,   8 Bytes";
     QTest::newRow("24bpp no depth text") << 10 << 10 << 24 << "10x10,   320 Bytes";
     QTest::newRow("32bpp no depth text") << 2 << 32767 << 32 << "2x32767,   262136 Bytes";
+    QTest::newRow("3bpp no depth text") << 5 << 2 << 3 << "5x2,   8 Bytes";
+    QTest::newRow("64bpp no depth text") << 2 << 1 << 64 << "2x1,   16 Bytes";
+    QTest::newRow("empty image") << 0 << 0 << 8 << "0x0, 8bpp (256 colours)  0 Bytes";
 }
 
 void TestBmpLoader::attributeLine()
@@ -308,6 +311,50 @@ void TestBmpLoader::accepted_data()
     f.trailer = QByteArray(100, '\xEE');
     QTest::newRow("bytes after the pixels ignored") << bmpBytes(f) << 2 << 1 << 8 << f.pixels;
 
+    // The header size only tells the core header from the others: any other size has its fields
+    // where the Windows header has them.
+    f = BmpFile{};
+    f.width = 5;
+    f.height = 2;
+    f.bits = 8;
+    f.pixels = pattern(16);
+    for (const quint32 size : {0u, 8u, 13u, 125u, 1723714u}) {
+        QByteArray bytes = bmpBytes(f);
+        qToLittleEndian<quint32>(size, bytes.data() + 14);
+        QTest::addRow("info header size %u read as Windows", size)
+            << bytes << 5 << 2 << 8 << f.pixels;
+    }
+
+    // Depths the loader has no name for load as long as a row stays within 32767 bits.
+    for (const int bits : {3, 5, 12, 48, 64}) {
+        f = BmpFile{};
+        f.width = 3;
+        f.height = 2;
+        f.bits = quint16(bits);
+        f.pixels = pattern(2 * stride(3, qint16(bits)));
+        QTest::addRow("%d bits per pixel", bits) << bmpBytes(f) << 3 << 2 << bits << f.pixels;
+    }
+    f = BmpFile{};
+    f.width = 511;
+    f.height = 1;
+    f.bits = 64;
+    f.pixels = pattern(4088);
+    QTest::newRow("64 bpp, widest row") << bmpBytes(f) << 511 << 1 << 64 << f.pixels;
+
+    // Images without pixel bytes; the upload and the transfer refuse them, not the loader.
+    const auto empty = [&](const char *name, qint32 width, qint32 height, quint16 bits) {
+        BmpFile e;
+        e.width = width;
+        e.height = height;
+        e.bits = bits;
+        QTest::newRow(name) << bmpBytes(e) << int(width) << int(height) << int(bits)
+                            << QByteArray();
+    };
+    empty("0 bits per pixel", 4, 2, 0);
+    empty("width 0", 0, 2, 8);
+    empty("height 0", 4, 0, 8);
+    empty("0 by 0", 0, 0, 24);
+
     f = BmpFile{};
     f.width = 32767;
     f.height = 1;
@@ -366,6 +413,7 @@ void TestBmpLoader::refused_data()
     QTest::newRow("empty file") << QByteArray() << BmpRefusal::Truncated;
     QTest::newRow("only B") << QByteArray("B") << BmpRefusal::Truncated;
     QTest::newRow("ends in the file header") << goodBytes.left(16) << BmpRefusal::Truncated;
+    QTest::newRow("ends before the bits per pixel") << goodBytes.left(29) << BmpRefusal::Truncated;
     QTest::newRow("ends in the info header") << goodBytes.left(40) << BmpRefusal::Truncated;
     QTest::newRow("one pixel byte short") << goodBytes.chopped(1) << BmpRefusal::Truncated;
 
@@ -409,17 +457,12 @@ void TestBmpLoader::refused_data()
     f.compression = 4;
     QTest::newRow("JPEG without a depth") << bmpBytes(f) << BmpRefusal::Compressed;
 
-    for (const int bits : {0, 3, 5, 12, 48, 64}) {
-        f = good;
-        f.bits = quint16(bits);
-        QTest::addRow("%d bits per pixel", bits) << bmpBytes(f) << BmpRefusal::BitsPerPixel;
-    }
-
-    for (const quint32 size : {0u, 8u, 11u, 13u, 15u, 125u, 1723714u}) {
-        f = good;
-        f.infoSize = size;
-        QTest::addRow("info header of %u bytes", size) << bmpBytes(f) << BmpRefusal::HeaderSize;
-    }
+    f = good;
+    f.width = 0;
+    f.bits = 32768;
+    QTest::newRow("32768 bits per pixel") << bmpBytes(f) << BmpRefusal::BitsPerPixel;
+    f.bits = 65535;
+    QTest::newRow("65535 bits per pixel") << bmpBytes(f) << BmpRefusal::BitsPerPixel;
 
     const auto shape = [&](const char *name, qint32 width, qint32 height, quint16 bits) {
         BmpFile s = good;
@@ -429,12 +472,13 @@ void TestBmpLoader::refused_data()
         s.pixels = QByteArray(8192, '\0');
         QTest::newRow(name) << bmpBytes(s) << BmpRefusal::Dimensions;
     };
-    shape("width 0", 0, 2, 8);
     shape("width -127", -127, 2, 8);
-    shape("height 0", 4, 0, 8);
+    shape("width 32768 at 0bpp", 32768, 1, 0);
     shape("row of 32768 bits at 8bpp", 4096, 1, 8);
     shape("row of 32768 bits at 1bpp", 32768, 1, 1);
     shape("row of 32784 bits at 24bpp", 1366, 1, 24);
+    shape("row of 32768 bits at 64bpp", 512, 1, 64);
+    shape("row of 30000 bits times 2", 2, 1, 30000);
     shape("width over 65535", 65536 + 8, 1, 1);
     shape("height 32768", 1, 32768, 1);
     shape("height -32768", 1, -32768, 1);
@@ -599,9 +643,9 @@ const QList<std::pair<const char *, Expected>> &corpusTable()
         {"q/rgba32-81284.bmp", loads(127, 64, 32)},
         {"q/rgba32abf.bmp", loads(127, 64, 32)},
         {"q/rgba32h56.bmp", loads(127, 64, 32)},
-        {"q/rgba64.bmp", refuses(R::BitsPerPixel)},
+        {"q/rgba64.bmp", loads(127, 64, 64)},
 
-        {"b/badbitcount.bmp", refuses(R::BitsPerPixel)},
+        {"b/badbitcount.bmp", refuses(R::Dimensions)},
         {"b/badbitssize.bmp", loads(127, 64, 1)},
         {"b/baddens1.bmp", loads(127, 64, 1)},
         {"b/baddens2.bmp", loads(127, 64, 1)},

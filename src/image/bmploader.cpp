@@ -11,13 +11,13 @@ namespace tavik {
 namespace {
 
 constexpr qint64 FileHeaderSize = 14;
-constexpr quint32 CoreHeaderSize = 12;    // 16-bit width and height
-constexpr quint32 MinInfoHeaderSize = 16; // width, height, planes, bits per pixel
-constexpr quint32 MaxInfoHeaderSize = 124;
+constexpr quint32 CoreHeaderSize = 12; // 16-bit width and height
 constexpr quint32 Os2FullHeaderSize = 64;
 constexpr quint32 WindowsMinHeaderSize = 40;
+constexpr qint64 MaxWidth = 32767;
 constexpr qint64 MaxRowBits = 32767;
 constexpr qint64 MaxRows = 32767;
+constexpr quint32 MaxBitsPerPixel = 32767;
 
 // Offsets in the file.
 constexpr int OffsetPixelOffset = 10;
@@ -92,22 +92,6 @@ QString compressionName(quint32 code, bool os2)
     return QStringLiteral("unknown code %1").arg(code);
 }
 
-bool knownDepth(quint16 bits)
-{
-    switch (bits) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Reverses the order of the rows in place.
 void reverseRows(QByteArray &pixels, qsizetype rowLength, qsizetype rows)
 {
@@ -139,8 +123,8 @@ LoadResult loadBmp(const QString &path)
                       QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
 
     const qint64 fileSize = file.size();
-    const QByteArray head =
-        file.read(std::min<qint64>(fileSize, FileHeaderSize + MaxInfoHeaderSize));
+    // Nothing beyond the compression field is read as header.
+    const QByteArray head = file.read(std::min<qint64>(fileSize, OffsetCompression + 4));
     if (head.size() >= 2 && !head.startsWith("BM"))
         return refuse(path, BmpRefusal::NotBitmap,
                       QStringLiteral("it is not a bitmap (it does not start with \"BM\")"));
@@ -148,13 +132,12 @@ LoadResult loadBmp(const QString &path)
     if (head.size() < FileHeaderSize + 4)
         return refuse(path, BmpRefusal::Truncated, shortHeaders);
 
+    // The size only tells the OS/2 core header, with its 16-bit fields, from the others; every
+    // other size has its fields where the Windows header has them.
     const quint32 headerSize = u32(head, OffsetHeaderSize);
     const bool core = headerSize == CoreHeaderSize;
-    if (!core && (headerSize < MinInfoHeaderSize || headerSize > MaxInfoHeaderSize))
-        return refuse(
-            path, BmpRefusal::HeaderSize,
-            QStringLiteral("its info header of %1 bytes is of no known kind").arg(headerSize));
-    if (head.size() < FileHeaderSize + headerSize)
+    const int needed = core ? OffsetCoreBits + 2 : OffsetBits + 2;
+    if (head.size() < needed)
         return refuse(path, BmpRefusal::Truncated, shortHeaders);
 
     qint64 width = 0;
@@ -169,27 +152,33 @@ LoadResult loadBmp(const QString &path)
         width = i32(head, OffsetWidth);
         height = i32(head, OffsetHeight);
         bits = u16(head, OffsetBits);
-        // A 16-byte header ends before the compression field.
-        if (headerSize >= OffsetCompression + 4 - FileHeaderSize)
+        // A header that ends before the compression field (16 bytes, or a size of no known kind
+        // under 20) has none: what lies there is the colour table or the pixels.
+        if (headerSize >= OffsetCompression + 4 - FileHeaderSize) {
+            if (head.size() < OffsetCompression + 4)
+                return refuse(path, BmpRefusal::Truncated, shortHeaders);
             compression = u32(head, OffsetCompression);
+        }
     }
 
-    const bool os2 =
-        !core && (headerSize < WindowsMinHeaderSize || headerSize == Os2FullHeaderSize);
+    // OS/2 2.x headers number their codings differently.
+    const bool os2 = !core && headerSize >= 16 &&
+                     (headerSize < WindowsMinHeaderSize || headerSize == Os2FullHeaderSize);
     const QString coding = compressionName(compression, os2);
     if (!coding.isEmpty())
         return refuse(
             path, BmpRefusal::Compressed,
             QStringLiteral("its pixels are compressed (%1), not stored as raw bytes").arg(coding));
-    if (!knownDepth(bits))
+    if (bits > MaxBitsPerPixel)
         return refuse(
             path, BmpRefusal::BitsPerPixel,
-            QStringLiteral("%1 bits per pixel is not one of 1, 2, 4, 8, 16, 24, 32").arg(bits));
-    if (width <= 0)
+            QStringLiteral("%1 bits per pixel is over %2").arg(bits).arg(MaxBitsPerPixel));
+    if (width < 0)
         return refuse(path, BmpRefusal::Dimensions,
-                      QStringLiteral("its width of %1 pixels is not above 0").arg(width));
-    if (height == 0)
-        return refuse(path, BmpRefusal::Dimensions, QStringLiteral("its height is 0"));
+                      QStringLiteral("its width of %1 pixels is negative").arg(width));
+    if (width > MaxWidth)
+        return refuse(path, BmpRefusal::Dimensions,
+                      QStringLiteral("its width of %1 pixels is over %2").arg(width).arg(MaxWidth));
     if (width * bits > MaxRowBits)
         return refuse(path, BmpRefusal::Dimensions,
                       QStringLiteral("a row of %1 pixels at %2 bits per pixel is over %3 bits")
@@ -215,11 +204,14 @@ LoadResult loadBmp(const QString &path)
         QStringLiteral("the file ends before the %1 pixel bytes its header promises from offset %2")
             .arg(pixelBytes)
             .arg(offset);
-    if (offset + pixelBytes > fileSize || !file.seek(offset))
-        return refuse(path, BmpRefusal::Truncated, shortPixels);
-    image.Pixels = file.read(pixelBytes);
-    if (image.Pixels.size() != pixelBytes)
-        return refuse(path, BmpRefusal::Truncated, shortPixels);
+    // An image without pixel bytes (width, height or depth 0) reads nothing.
+    if (pixelBytes > 0) {
+        if (offset + pixelBytes > fileSize || !file.seek(offset))
+            return refuse(path, BmpRefusal::Truncated, shortPixels);
+        image.Pixels = file.read(pixelBytes);
+        if (image.Pixels.size() != pixelBytes)
+            return refuse(path, BmpRefusal::Truncated, shortPixels);
+    }
     file.close();
 
     if (topDown)

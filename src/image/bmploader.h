@@ -15,10 +15,9 @@ enum class BmpRefusal {
     CannotOpen,   // the file cannot be opened for reading
     NotBitmap,    // the first two bytes are not "BM"
     Truncated,    // shorter than its headers, or than the pixel bytes they promise
-    HeaderSize,   // an info header of no size this loader knows
     Compressed,   // RLE, JPEG, PNG or Huffman coded: the bytes are not raw pixels
-    BitsPerPixel, // not 1, 2, 4, 8, 16, 24 or 32
-    Dimensions,   // width <= 0, height 0, a row over 32767 bits or over 32767 rows
+    BitsPerPixel, // over 32767, more than the record's 16-bit field holds
+    Dimensions,   // a negative width, over 32767 pixels or rows, or a row over 32767 bits
 };
 
 // The outcome of loading one file: the image, or the reason and a message that names the file.
@@ -42,13 +41,15 @@ qint16 stride(qint16 w, qint16 b);
 // Reads a bitmap file into a new image: the pixel bytes as the file stores them, rows padded to
 // four bytes, bottom row first (a top-down file has its rows reversed), Height positive.
 //
-// Understood info headers: the OS/2 1.x core header of 12 bytes (16-bit width and height at 18
-// and 20, bits per pixel at 24); the OS/2 2.x header, 16 to 39 bytes or exactly 64, whose
-// compression codes 1 to 4 are RLE8, RLE4, Huffman 1D and RLE24 (the code is 0 when the header
-// ends before it); every other size from 40 to 124, where 1, 2, 4 and 5 are RLE8, RLE4, JPEG and
-// PNG and 0 (none), 3 (bit fields) and 6 (alpha bit fields) leave raw pixel bytes. Unknown codes
-// are refused too.
-// Planes, colour counts, the colour table and the file size field are not read.
+// The info header's size only tells the OS/2 1.x core header of 12 bytes (16-bit width and height
+// at 18 and 20, bits per pixel at 24) from the others, whose width, height and bits per pixel are
+// read at 18, 22 and 28 whatever the size says. Their compression code at 30 is read where the
+// header reaches it (20 bytes or more): for OS/2 2.x headers (16 to 39 bytes, or exactly 64) 1 to
+// 4 are RLE8, RLE4, Huffman 1D and RLE24; for the others 1, 2, 4 and 5 are RLE8, RLE4, JPEG and
+// PNG, and 0 (none), 3 (bit fields) and 6 (alpha bit fields) leave raw pixel bytes. Coded pixels
+// and unknown codes are refused. Any depth whose row stays within 32767 bits loads; width, height
+// or depth 0 give an image without pixel bytes. Planes, colour counts, the colour table and the
+// file size field are not read.
 //
 // The pixel bytes are read at the stated offset, which may lie anywhere in the file. Nothing is
 // allocated before the file is known to hold the bytes its header promises.
