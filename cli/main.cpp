@@ -4,6 +4,7 @@
 #include "cli/ctl.h"
 #include "cli/imagecommands.h"
 #include "cli/regcommands.h"
+#include "cli/textcommands.h"
 #include "cli/transfercommands.h"
 
 #include <QCommandLineParser>
@@ -39,6 +40,13 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("regs"),
          {ctlRegs, "read [-o FILE.hex] | write FILE.hex: the 124 registers"}},
         {QStringLiteral("init"), {ctlInit, "have the module initialise itself"}},
+        {QStringLiteral("text"),
+         {ctlText, "TEXT | -: write the text (- for UTF-8 standard input)"}},
+        {QStringLiteral("charset"), {ctlCharset, "write the character set, codes 30..255"}},
+        {QStringLiteral("clear"), {ctlClear, "clear the display"}},
+        {QStringLiteral("attr"),
+         {ctlAttr, "[--size 0|1] [--fg 0..15] [--bg 0..15]: the character attribute"}},
+        {QStringLiteral("pos"), {ctlPos, "X Y: the writing position, column 0..80, row 0..60"}},
     };
     return table;
 }

@@ -1,2 +1,3 @@
 tavik_test(NAME tst_textencoder SOURCES tst_textencoder.cpp)
 tavik_test(NAME tst_textexchange SOURCES tst_textexchange.cpp linkfixture.h LIBS tavik_sim)
+tavik_test(NAME tst_textpty SOURCES tst_textpty.cpp simprocess.h)
