@@ -12,6 +12,12 @@ MessageBoxFunction &replacement()
     return show;
 }
 
+QuestionBoxFunction &questionReplacement()
+{
+    static QuestionBoxFunction ask;
+    return ask;
+}
+
 } // namespace
 
 void showMessageBox(QWidget *parent, const QString &text)
@@ -27,6 +33,22 @@ void showMessageBox(QWidget *parent, const QString &text)
 void setMessageBoxFunction(MessageBoxFunction show)
 {
     replacement() = std::move(show);
+}
+
+bool askQuestion(QWidget *parent, const QString &text)
+{
+    if (questionReplacement())
+        return questionReplacement()(parent, text);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("TAVIK"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setQuestionBoxFunction(QuestionBoxFunction ask)
+{
+    questionReplacement() = std::move(ask);
 }
 
 WidgetReporter::WidgetReporter(QWidget *window)
