@@ -11,6 +11,7 @@
 #include "link/portmap.h"
 #include "link/protocol.h"
 #include "link/serialcontrol.h"
+#include "registers/registerwindows.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -43,6 +44,7 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
     , m_module(m)
     , m_control(control)
     , m_reporter(std::make_unique<WidgetReporter>(this))
+    , m_registerWindows(std::make_unique<RegisterWindows>(m, m.filepath))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TAVIK Image Download Utility"));
@@ -57,6 +59,15 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
     m_module.setControl(m_control);
     m_module.setHost(this);
     doports();
+
+    // The register windows join the closing order as they are loaded.
+    RegisterWindows *windows = m_registerWindows.get();
+    connect(windows, &RegisterWindows::registerWindowLoaded, this,
+            [this](QWidget *w) { setOtherWindow(OtherWindow::Form4, w); });
+    connect(windows, &RegisterWindows::fileChooserOpened, this,
+            [this](QWidget *w) { setOtherWindow(OtherWindow::Form6, w); });
+    connect(windows, &RegisterWindows::slideShowLoaded, this,
+            [this](QWidget *w) { setOtherWindow(OtherWindow::Form7, w); });
 }
 
 Form1::~Form1()
@@ -150,6 +161,7 @@ void Form1::buildControls()
         b->setEnabled(false);
     connect(Command2, &QPushButton::clicked, this, &Form1::sendImage);
     connect(Command3, &QPushButton::clicked, this, &Form1::transferImage);
+    connect(Command4, &QPushButton::clicked, this, &Form1::modifyRegisters);
 
     blockSizeFrame = frame(this, "blockSizeFrame", QStringLiteral("Block Size"),
                            twipsRect(1920, 3900, 1875, 615));
@@ -316,6 +328,16 @@ void Form1::transferImage()
 Reporter &Form1::reporter()
 {
     return *m_reporter;
+}
+
+void Form1::modifyRegisters()
+{
+    m_registerWindows->showRegisterWindow();
+}
+
+RegisterBoxes &Form1::registerBoxes()
+{
+    return *m_registerWindows;
 }
 
 void Form1::setOtherWindow(OtherWindow which, QWidget *window)

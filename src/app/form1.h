@@ -22,6 +22,8 @@ class QScrollBar;
 namespace tavik {
 
 class Module1;
+class RegisterBoxes;
+class RegisterWindows;
 class Reporter;
 class SerialControl;
 class WidgetReporter;
@@ -78,6 +80,14 @@ public:
 
     // Message boxes over this window, the hourglass over it while an upload runs.
     Reporter &reporter();
+
+    // "Modify Registers": shows the register window; loading it (when no other use has loaded it
+    // yet) reads the module first.
+    void modifyRegisters();
+
+    // The register image in the boxes of the register and slide-show windows. Reaching a box of a
+    // window that is not loaded loads it, hidden (the register window reads the module then).
+    RegisterBoxes &registerBoxes();
 
     // The other windows, closed in this order when the main window closes. The register window
     // closes the slide-show window itself; the slide-show window is closed last only when it was
@@ -156,6 +166,7 @@ private:
     SerialControl *m_control = nullptr;
     QButtonGroup *m_portOptions = nullptr;
     std::unique_ptr<WidgetReporter> m_reporter;
+    std::unique_ptr<RegisterWindows> m_registerWindows;
     std::array<QPointer<QWidget>, 6> m_otherWindows;
 };
 
