@@ -109,6 +109,7 @@ private Q_SLOTS:
     void accepted();
     void refused_data();
     void refused();
+    void unopenable_data();
     void unopenable();
     void secondLoadReplacesEveryField();
 
@@ -504,19 +505,37 @@ void TestBmpLoader::refused()
     QVERIFY2(loaded.error.contains(QDir::toNativeSeparators(path)), qPrintable(loaded.error));
 }
 
-void TestBmpLoader::unopenable()
+void TestBmpLoader::unopenable_data()
 {
-    const QString missing = m_dir.filePath(QStringLiteral("missing.bmp"));
-    LoadResult loaded = loadBmp(missing);
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.refusal, BmpRefusal::CannotOpen);
-    QVERIFY2(loaded.error.contains(QDir::toNativeSeparators(missing)), qPrintable(loaded.error));
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<BmpRefusal>("refusal");
+    QTest::addColumn<QString>("says");
 
     const QString folder = m_dir.filePath(QStringLiteral("folder.bmp"));
     QVERIFY(QDir().mkpath(folder));
-    loaded = loadBmp(folder);
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.bmp"))
+                             << BmpRefusal::CannotOpen << "No such file or directory";
+    QTest::newRow("directory") << folder << BmpRefusal::NotRegularFile << "a directory";
+#ifdef Q_OS_UNIX
+    QTest::newRow("character device")
+        << QStringLiteral("/dev/null") << BmpRefusal::NotRegularFile << "a character device";
+    const QString link = m_dir.filePath(QStringLiteral("device.bmp"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+    QTest::newRow("link to a device") << link << BmpRefusal::NotRegularFile << "a character device";
+#endif
+}
+
+void TestBmpLoader::unopenable()
+{
+    QFETCH(QString, path);
+    QFETCH(BmpRefusal, refusal);
+    QFETCH(QString, says);
+
+    const LoadResult loaded = loadBmp(path);
     QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.refusal, BmpRefusal::CannotOpen);
+    QCOMPARE(loaded.refusal, refusal);
+    QVERIFY2(loaded.error.contains(QDir::toNativeSeparators(path)), qPrintable(loaded.error));
+    QVERIFY2(loaded.error.contains(says), qPrintable(loaded.error));
 }
 
 void TestBmpLoader::secondLoadReplacesEveryField()

@@ -3,15 +3,22 @@
 #include "bmpfixture.h"
 #include "image/compressor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <sys/stat.h>
 
 using namespace tavik;
 using namespace tavik::test;
+using namespace std::chrono_literals;
 
 namespace {
+
+// Far longer than any command here takes; a command that blocks is stopped after it.
+constexpr auto RunLimit = 30s;
 
 struct Run {
     int status = -1;
@@ -24,8 +31,11 @@ Run tavikctl(const QStringList &arguments)
     QProcess ctl;
     ctl.start(QStringLiteral(TAVIK_CTL_BIN), arguments);
     Run run;
-    if (!ctl.waitForFinished(30000))
+    if (!ctl.waitForFinished(int(std::chrono::milliseconds(RunLimit).count()))) {
+        ctl.kill();
+        ctl.waitForFinished();
         return run;
+    }
     run.status = ctl.exitCode();
     run.out = QString::fromLocal8Bit(ctl.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(ctl.readAllStandardError());
@@ -43,6 +53,8 @@ private Q_SLOTS:
     void compress();
     void refusals_data();
     void refusals();
+    void notRegularFiles_data();
+    void notRegularFiles();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -124,6 +136,37 @@ void TestCtlImage::refusals()
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(mentions), qPrintable(run.err));
+}
+
+void TestCtlImage::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+
+    QVERIFY(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.bmp"))).constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("folder.bmp"))));
+    for (const char *command : {"info", "compress", "upload"}) {
+        QTest::addRow("%s a FIFO", command) << command << "fifo.bmp"
+                                            << "a FIFO";
+        QTest::addRow("%s a directory", command) << command << "folder.bmp"
+                                                 << "a directory";
+    }
+}
+
+// Refused at once with a message naming the file: opening a FIFO would wait for a writer.
+void TestCtlImage::notRegularFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+
+    const Run run =
+        tavikctl({QStringLiteral("--port"), QStringLiteral("/dev/null"), QStringLiteral("--baud"),
+                  QStringLiteral("19200"), command, path(file)});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(path(file)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(kind), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCtlImage)

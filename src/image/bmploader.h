@@ -12,12 +12,13 @@ namespace tavik {
 // Why a file could not serve as pixel data for the module.
 enum class BmpRefusal {
     None,
-    CannotOpen,   // the file cannot be opened for reading
-    NotBitmap,    // the first two bytes are not "BM"
-    Truncated,    // shorter than its headers, or than the pixel bytes they promise
-    Compressed,   // RLE, JPEG, PNG or Huffman coded: the bytes are not raw pixels
-    BitsPerPixel, // over 32767, more than the record's 16-bit field holds
-    Dimensions,   // a negative width, over 32767 pixels or rows, or a row over 32767 bits
+    CannotOpen,     // the file cannot be opened for reading
+    NotRegularFile, // a directory, FIFO, socket or device, refused before it is opened
+    NotBitmap,      // the first two bytes are not "BM"
+    Truncated,      // shorter than its headers, or than the pixel bytes they promise
+    Compressed,     // RLE, JPEG, PNG or Huffman coded: the bytes are not raw pixels
+    BitsPerPixel,   // over 32767, more than the record's 16-bit field holds
+    Dimensions,     // a negative width, over 32767 pixels or rows, or a row over 32767 bits
 };
 
 // The outcome of loading one file: the image, or the reason and a message that names the file.
@@ -39,7 +40,8 @@ qint16 rowbytes(qint16 w, qint16 b);
 qint16 stride(qint16 w, qint16 b);
 
 // Reads a bitmap file into a new image: the pixel bytes as the file stores them, rows padded to
-// four bytes, bottom row first (a top-down file has its rows reversed), Height positive.
+// four bytes, bottom row first (a top-down file has its rows reversed), Height positive. Only a
+// regular file (or a symbolic link to one) is opened.
 //
 // The info header's size only tells the OS/2 1.x core header of 12 bytes (16-bit width and height
 // at 18 and 20, bits per pixel at 24) from the others, whose width, height and bits per pixel are
