@@ -171,8 +171,24 @@ bool saveregfile(const QString &path, RegisterBoxes &boxes, Reporter &report)
     // The new contents go to a temporary file that replaces the old one only once it is
     // complete, so a failed save leaves the old file as it was.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        report.message(QStringLiteral("Cannot save \"%1\": %2.").arg(shown, file.errorString()));
+        return false;
+    }
+    // A disk that fills up (or a file size limit) can take part of the data and still let the
+    // write and the commit succeed: the size on disk is what counts.
+    file.write(contents);
+    file.flush();
+    if (file.size() != contents.size()) {
+        file.cancelWriting(); // the temporary file goes when file does
+        report.message(QStringLiteral("Cannot save \"%1\": only %2 of its %3 bytes could be "
+                                      "written (is the disk full?).")
+                           .arg(shown)
+                           .arg(file.size())
+                           .arg(contents.size()));
+        return false;
+    }
+    if (!file.commit()) {
         report.message(QStringLiteral("Cannot save \"%1\": %2.").arg(shown, file.errorString()));
         return false;
     }
