@@ -1,0 +1,1 @@
+tavik_test(NAME tst_faultmatrix SOURCES tst_faultmatrix.cpp bmpfixture.h linkfixture.h simprocess.h LIBS tavik_sim)
