@@ -1,0 +1,168 @@
+// tavikctl regs read, regs write and init end to end: tavik-sim on a pseudo-terminal.
+
+#include "registers/registerfile.h"
+#include "simprocess.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavik;
+using namespace tavik::test;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run tavikctl(const QString &device, const QStringList &arguments)
+{
+    QProcess ctl;
+    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
+              QStringList{QStringLiteral("--port"), device} + arguments);
+    Run run;
+    if (!ctl.waitForFinished(60000))
+        return run;
+    run.status = ctl.exitCode();
+    run.out = QString::fromLocal8Bit(ctl.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(ctl.readAllStandardError());
+    return run;
+}
+
+const QStringList AtRate = {QStringLiteral("--baud"), QStringLiteral("19200")};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A register set unlike the simulator's own, in the form a read gives back: colours on their
+// sixteen levels, a 3 among the values (escaped on the wire), the module's speed code and address
+// kept so that it goes on answering.
+QByteArray registerSet()
+{
+    QByteArray values(RegisterCount, 0);
+    for (int i = 0; i < RegisterCount; ++i)
+        values[i] = char(i * 37 + 11);
+    for (int k = 0; k < ColourComponents; ++k)
+        values[ColourFirst + k] = char((k * 16 + 32) & 0xF0);
+    values[0] = 3;
+    values[78] = 1;
+    values[80] = 0;
+    return values;
+}
+
+QByteArray fileOf(const QByteArray &values)
+{
+    return values.toHex().toUpper();
+}
+
+QByteArray registersOf(const QJsonObject &state)
+{
+    QByteArray values;
+    for (const QJsonValue &v : state.value(QStringLiteral("registers")).toArray())
+        values.append(char(v.toInt()));
+    return values;
+}
+
+} // namespace
+
+class TestRegCtl : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writeThenReadBack();
+    void refusedFileSendsNothing();
+    void failedReadWritesNoFile();
+    void initialise();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestRegCtl::writeThenReadBack()
+{
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    const QString file = m_dir.filePath(QStringLiteral("set1.hex"));
+    QVERIFY(writeFile(file, fileOf(registerSet())));
+
+    const Run write = tavikctl(sim.device(), AtRate + QStringList{"regs", "write", file});
+    QCOMPARE(write.status, 0);
+    QCOMPARE(write.err, QString());
+
+    // No --baud: the read finds the module first. "back" is saved as "back.hex".
+    const QString back = m_dir.filePath(QStringLiteral("back"));
+    const Run read = tavikctl(sim.device(), QStringList{"regs", "read", "-o", back});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(readAll(back + QStringLiteral(".hex")), readAll(file));
+    QVERIFY(!QFile::exists(back));
+    const QStringList lines = read.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), RegisterCount);
+    QCOMPARE(lines.at(0), QStringLiteral("0\tReg 01 Mode 0\t3"));
+    QCOMPARE(lines.at(24), QStringLiteral("24\tColour 00 Red\t20"));
+    QCOMPARE(lines.at(80), QStringLiteral("80\tTAVIK address\t0"));
+
+    QCOMPARE(registersOf(sim.stop()), registerSet());
+}
+
+void TestRegCtl::refusedFileSendsNothing()
+{
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    const QString file = m_dir.filePath(QStringLiteral("bad.hex"));
+    QByteArray contents = fileOf(registerSet());
+    contents.replace(2 * 50, 2, "X1");
+    QVERIFY(writeFile(file, contents));
+
+    // Without --baud: not even the search goes out before the file is checked.
+    const Run write = tavikctl(sim.device(), QStringList{"regs", "write", file});
+    QCOMPARE(write.status, 2);
+    QVERIFY2(write.err.contains(file) && write.err.contains(QStringLiteral("register 50")),
+             qPrintable(write.err));
+    const QJsonObject state = sim.stop();
+    QCOMPARE(state.value(QStringLiteral("received")).toInt(), 0);
+}
+
+void TestRegCtl::failedReadWritesNoFile()
+{
+    // The module refuses the ACK that ends the colour run.
+    SimProcess sim({QStringLiteral("--nak-at"), QStringLiteral("74")});
+    QVERIFY(!sim.device().isEmpty());
+    const QString out = m_dir.filePath(QStringLiteral("kept.hex"));
+    QVERIFY(writeFile(out, "an older register set"));
+
+    const Run read = tavikctl(sim.device(), AtRate + QStringList{"regs", "read", "-o", out});
+    QCOMPARE(read.status, 1);
+    QCOMPARE(read.err.trimmed(), QStringLiteral("Communication error !"));
+    QCOMPARE(read.out, QString());
+    QCOMPARE(readAll(out), QByteArray("an older register set"));
+}
+
+void TestRegCtl::initialise()
+{
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    const Run init = tavikctl(sim.device(), AtRate + QStringList{"init"});
+    QCOMPARE(init.status, 0);
+    QCOMPARE(sim.stop().value(QStringLiteral("inits")).toInt(), 1);
+
+    SimProcess refusing({QStringLiteral("--nak-at"), QStringLiteral("1")});
+    QVERIFY(!refusing.device().isEmpty());
+    const Run refused = tavikctl(refusing.device(), AtRate + QStringList{"init"});
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err.trimmed(), QStringLiteral("Communication error no Dc4 !"));
+}
+
+QTEST_GUILESS_MAIN(TestRegCtl)
+#include "tst_regctl.moc"
