@@ -52,6 +52,17 @@ void TestLeadingNumber::value_data()
     QTest::newRow("overflow") << QStringLiteral("1e999") << inf;
     QTest::newRow("negative overflow") << QStringLiteral("-1e999") << -inf;
     QTest::newRow("underflow") << QStringLiteral("1e-999") << 0.0;
+    // Out of range without an exponent, or with one pointing the other way: the place of the
+    // first significant digit decides.
+    const QString zeros(400, u'0');
+    QTest::newRow("fraction underflow") << QStringLiteral("0.") + zeros + u'1' << 0.0;
+    QTest::newRow("negative fraction underflow") << QStringLiteral("-0.") + zeros + u'1' << -0.0;
+    QTest::newRow("fraction underflow, small exponent")
+        << QStringLiteral("0.") + zeros + QStringLiteral("1e+5") << 0.0;
+    QTest::newRow("integer overflow") << QStringLiteral("1") + zeros << inf;
+    QTest::newRow("integer overflow, small negative exponent")
+        << QStringLiteral("1") + zeros + QStringLiteral("e-5") << inf;
+    QTest::newRow("exponent beyond 64 bits") << QStringLiteral("1e-99999999999999999999999") << 0.0;
     QTest::newRow("letters after digits") << QStringLiteral("7x") << 7.0;
     QTest::newRow("comma stops") << QStringLiteral("1,5") << 1.0;
     QTest::newRow("garbage") << QStringLiteral("abc") << 0.0;
@@ -87,6 +98,8 @@ void TestLeadingNumber::whole_data()
     QTest::newRow("negative") << QStringLiteral("-1") << 0LL << 255LL << false << 0LL;
     QTest::newRow("-0.4 is zero") << QStringLiteral("-0.4") << 0LL << 255LL << true << 0LL;
     QTest::newRow("infinite") << QStringLiteral("1e999") << 0LL << 255LL << false << 0LL;
+    QTest::newRow("underflow reads 0")
+        << QStringLiteral("0.") + QString(400, u'0') + u'1' << 0LL << 255LL << true << 0LL;
     QTest::newRow("24-bit top") << QStringLiteral("16777215") << 0LL << 16777215LL << true
                                 << 16777215LL;
     QTest::newRow("24-bit over") << QStringLiteral("&H1000000") << 0LL << 16777215LL << false

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -86,11 +87,43 @@ double readDecimal(const QString &s)
     const double value = number.toDouble(&ok);
     if (ok)
         return value;
-    // Out of the range of a double: an overflow keeps its sign, an underflow is zero.
+    // Out of the range of a double. Which way is told by the decimal exponent of the first
+    // significant digit: an overflow keeps its sign, an underflow (0.000...01 with hundreds of
+    // zeros, or 1E-999) is zero.
     const bool negative = number.startsWith('-');
+    qint64 integerDigits = 0; // from the first non-zero one
+    qint64 fractionZeros = 0; // after the point, before the first non-zero digit
+    bool significant = false;
+    bool fraction = false;
+    for (const char c : number) {
+        if (c == 'e' || (fraction && significant))
+            break;
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            significant = significant || c != '0';
+            if (!fraction && significant)
+                ++integerDigits;
+            else if (fraction && !significant)
+                ++fractionZeros;
+        }
+    }
+    // The decimal exponent of the first significant digit: 123 gives 2, 0.05 gives -2.
+    qint64 magnitude = integerDigits > 0 ? integerDigits - 1 : -(fractionZeros + 1);
     const qsizetype ePos = number.indexOf('e');
-    const bool tiny = ePos >= 0 && number.at(ePos + 1) == '-';
-    if (tiny)
+    if (ePos >= 0) {
+        // A saturating read: only the sign matters once it is this far out.
+        constexpr qint64 Far = qint64(1) << 40;
+        qint64 exponent = 0;
+        qsizetype k = ePos + 1;
+        const bool down = number.at(k) == '-';
+        if (number.at(k) == '+' || number.at(k) == '-')
+            ++k;
+        for (; k < number.size(); ++k)
+            exponent = std::min(exponent * 10 + (number.at(k) - '0'), Far);
+        magnitude += down ? -exponent : exponent;
+    }
+    if (!significant || magnitude < 0)
         return negative ? -0.0 : 0.0;
     return negative ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();

@@ -13,7 +13,8 @@ namespace tavik {
 // fraction, and an optional exponent (E or D, optional sign, digits); or "&H" with hexadecimal
 // digits, or "&O" with octal digits. Reading stops at the first character that does not fit.
 // Text with no number at its start reads as 0. So " 12", "12 bytes" and "1 2" read as 12, "&H1F"
-// as 31 and "" as 0. Values too large for a double read as an infinity of their sign.
+// as 31 and "" as 0. Values too large for a double read as an infinity of their sign, values too
+// small for one (0.000...01 with hundreds of zeros) as 0.
 double leadingNumber(QStringView text);
 
 // Nearest whole number, a half going to the even neighbour: 2.5 gives 2, 3.5 gives 4.
