@@ -1,0 +1,173 @@
+// "Display Character Set" against the line's bound: tavik-sim with --line-timing on a
+// pseudo-terminal, every byte taking 10/baud seconds in each direction.
+//
+// The frame is a strict exchange of turns: the host sends a code and waits for its DC4 before
+// the next, so the line carries the host's 233 bytes (lead pair, STX, address, command, the 226
+// codes 30..255 and the end pair) and the module's 227 replies (226 DC4s and the ACK) one after
+// the other, never at once. The bound is those 460 bytes back to back at line rate; the figure is
+// how close the exchange comes to it, and the host's CPU time.
+//
+// Usage: bench_text [runs] [rates...]   (default: 5 runs at 19200)
+
+#include "app/module1.h"
+#include "benchtools.h"
+#include "link/qtserialcontrol.h"
+#include "link/reporter.h"
+#include "text/textexchange.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
+#include <algorithm>
+
+using namespace tavik;
+
+namespace {
+
+constexpr int HostBytes = 5 + (LastCharacterSetCode - FirstCharacterSetCode + 1) + 2;
+constexpr int ReplyBytes = (LastCharacterSetCode - FirstCharacterSetCode + 1) + 1;
+
+class QuietReporter final : public Reporter {
+public:
+    QString last;
+    void message(const QString &text) override { last = text; }
+};
+
+// The port of the link, with the time from each reply's arrival to the next byte written: the
+// host's own turn-around, the part of the loss per reply the utility itself can act on.
+class TimedControl final : public SerialControl {
+public:
+    explicit TimedControl(const QString &device)
+    {
+        m_port.setDevice(device);
+        connect(&m_port, &SerialControl::received, this, [this](const QByteArray &chunk) {
+            m_arrived = m_clock.nsecsElapsed();
+            Q_EMIT received(chunk);
+        });
+        connect(&m_port, &SerialControl::lost, this, &SerialControl::lost);
+        m_clock.start();
+    }
+
+    void setPortNumber(int n) override { m_port.setPortNumber(n); }
+    void setBaudRate(qint32 baud) override { m_port.setBaudRate(baud); }
+    bool open(PortError *error) override { return m_port.open(error); }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    void clearInput() override { m_port.clearInput(); }
+    void clearOutput() override { m_port.clearOutput(); }
+    void setRts(bool on) override { m_port.setRts(on); }
+    void writeByte(quint8 b) override
+    {
+        if (m_arrived >= 0) {
+            m_turnaroundNs += m_clock.nsecsElapsed() - m_arrived;
+            ++m_turns;
+            m_arrived = -1;
+        }
+        m_port.writeByte(b);
+    }
+
+    // Mean turn-around since the last call, in microseconds.
+    double takeTurnaroundUs()
+    {
+        const double us = m_turns ? double(m_turnaroundNs) / double(m_turns) / 1e3 : 0;
+        m_turnaroundNs = 0;
+        m_turns = 0;
+        return us;
+    }
+
+private:
+    QtSerialControl m_port;
+    QElapsedTimer m_clock;
+    qint64 m_arrived = -1;
+    qint64 m_turnaroundNs = 0;
+    int m_turns = 0;
+};
+
+struct Run {
+    double seconds = 0;
+    double cpu = 0;
+    double turnaroundUs = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const int runs = args.isEmpty() ? 5 : std::max(1, args.first().toInt());
+    QStringList rates = args.mid(1);
+    if (rates.isEmpty())
+        rates = {QStringLiteral("19200")};
+
+    out << QStringLiteral("Display Character Set: %1 host bytes and %2 replies in turn\n")
+               .arg(HostBytes)
+               .arg(ReplyBytes);
+    for (const QString &rate : rates) {
+        const int code = QStringList{"9600", "19200", "38400", "57600", "115200"}.indexOf(rate);
+        if (code < 0) {
+            out << rate << ": not one of the module's rates\n";
+            continue;
+        }
+        QProcess sim;
+        const QString device =
+            startSim(sim, {QStringLiteral("--quiet"), QStringLiteral("--line-timing"),
+                           QStringLiteral("--baud-code"), QString::number(code)});
+        if (device.isEmpty()) {
+            out << "tavik-sim did not start\n";
+            return 1;
+        }
+        Module1 m;
+        TimedControl control(device);
+        m.setControl(&control);
+        m.commport = 1;
+        m.baudrate = rate;
+        QuietReporter reporter;
+
+        QList<Run> results;
+        for (int i = 0; i < runs; ++i) {
+            const double cpuStart = cpuSeconds();
+            QElapsedTimer clock;
+            clock.start();
+            control.takeTurnaroundUs();
+            if (displaycharset(m, reporter) != Outcome::Done) {
+                out << rate << " baud: failed: " << reporter.last << Qt::endl;
+                break;
+            }
+            results.append(Run{double(clock.nsecsElapsed()) / 1e9, cpuSeconds() - cpuStart,
+                               control.takeTurnaroundUs()});
+        }
+        m.closeport();
+        sim.terminate();
+        sim.waitForFinished(3000);
+        if (results.isEmpty())
+            continue;
+
+        std::sort(results.begin(), results.end(),
+                  [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+        const Run median = results.at(results.size() / 2);
+        const double bound = double(HostBytes + ReplyBytes) * 10.0 / rate.toDouble();
+        const double turns = ReplyBytes;
+        // The same exchange if only the host's turn-around came on top of the line's time.
+        const double hostOnly = bound + median.turnaroundUs / 1e6 * turns;
+        out << QStringLiteral("%1 baud: median of %2 runs %3 s (best %4 s) against a bound of "
+                              "%5 s: %6% of line rate (goal >= 85%)\n"
+                              "    %7 us lost per reply, of which %8 us the host's turn-around "
+                              "(%9% of line rate with that alone); CPU %10 s = %11% of wall\n")
+                   .arg(rate, 6)
+                   .arg(results.size())
+                   .arg(median.seconds, 0, 'f', 4)
+                   .arg(results.first().seconds, 0, 'f', 4)
+                   .arg(bound, 0, 'f', 4)
+                   .arg(bound / median.seconds * 100, 0, 'f', 1)
+                   .arg((median.seconds - bound) / turns * 1e6, 0, 'f', 0)
+                   .arg(median.turnaroundUs, 0, 'f', 0)
+                   .arg(bound / hostOnly * 100, 0, 'f', 1)
+                   .arg(median.cpu, 0, 'f', 4)
+                   .arg(median.cpu / median.seconds * 100, 0, 'f', 1);
+        out.flush();
+    }
+    return 0;
+}
