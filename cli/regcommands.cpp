@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 namespace tavik {
 
@@ -35,6 +36,19 @@ int exitStatus(Outcome outcome)
         break;
     }
     return ExitModule;
+}
+
+// Runs exchange on a session with the module at the options' port, once the rate is settled
+// (searched for when no --baud was given); gives the exit status.
+int withModule(const CtlOptions &options, const std::function<int(CtlSession &)> &exchange)
+{
+    CtlSession session(options);
+    if (!session.valid())
+        return ExitUsage;
+    int code = ExitOk;
+    if (!settleBaud(session, options, &code))
+        return code;
+    return exchange(session);
 }
 
 // Why the register file could not be saved at path, checked before the module is read so a
@@ -70,40 +84,32 @@ int readRegs(const CtlOptions &options, const QStringList &args)
         }
     }
 
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    PlainRegisterBoxes boxes;
-    const Outcome outcome = readregisters(session.module(), boxes, session.reporter);
-    if (outcome != Outcome::Done)
-        return exitStatus(outcome);
-
-    for (int i = 0; i < RegisterCount; ++i)
-        out() << i << '\t' << registerName(i) << '\t' << boxes.texts[size_t(i)] << '\n';
-    out().flush();
-    if (!path.isEmpty() && !saveregfile(path, boxes, session.reporter))
-        return ExitUsage;
-    return ExitOk;
+    return withModule(options, [&](CtlSession &session) {
+        PlainRegisterBoxes boxes;
+        const Outcome outcome = readregisters(session.module(), boxes, session.reporter);
+        if (outcome != Outcome::Done)
+            return exitStatus(outcome);
+        for (int i = 0; i < RegisterCount; ++i)
+            out() << i << '\t' << registerName(i) << '\t' << boxes.texts[size_t(i)] << '\n';
+        out().flush();
+        if (!path.isEmpty() && !saveregfile(path, boxes, session.reporter))
+            return ExitUsage;
+        return ExitOk;
+    });
 }
 
 int writeRegs(const CtlOptions &options, const QStringList &args)
 {
     if (args.size() != 1)
         return usage(RegsUsage);
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
     // The file is checked whole before anything goes to the module, the search included.
     PlainRegisterBoxes boxes;
-    if (!loadregfile(args.first(), boxes, session.reporter))
+    CtlReporter reporter;
+    if (!loadregfile(args.first(), boxes, reporter))
         return ExitUsage;
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    return exitStatus(writeregisters(session.module(), boxes, session.reporter));
+    return withModule(options, [&](CtlSession &session) {
+        return exitStatus(writeregisters(session.module(), boxes, session.reporter));
+    });
 }
 
 } // namespace
@@ -124,14 +130,10 @@ int ctlInit(const CtlOptions &options, const QStringList &args)
 {
     if (!args.isEmpty())
         return usage("usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] init");
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    PlainRegisterBoxes boxes;
-    return exitStatus(initmodule(session.module(), boxes, session.reporter));
+    return withModule(options, [](CtlSession &session) {
+        PlainRegisterBoxes boxes;
+        return exitStatus(initmodule(session.module(), boxes, session.reporter));
+    });
 }
 
 } // namespace tavik

@@ -1,5 +1,6 @@
 // tavikctl regs read, regs write and init end to end: tavik-sim on a pseudo-terminal.
 
+#include "regfixture.h"
 #include "registers/registerfile.h"
 #include "simprocess.h"
 
@@ -34,18 +35,6 @@ Run tavikctl(const QString &device, const QStringList &arguments)
 }
 
 const QStringList AtRate = {QStringLiteral("--baud"), QStringLiteral("19200")};
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A register set unlike the simulator's own, in the form a read gives back: colours on their
 // sixteen levels, a 3 among the values (escaped on the wire), the module's speed code and address
@@ -95,7 +84,7 @@ void TestRegCtl::writeThenReadBack()
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
     const QString file = m_dir.filePath(QStringLiteral("set1.hex"));
-    QVERIFY(writeFile(file, fileOf(registerSet())));
+    QVERIFY(writeBytes(file, fileOf(registerSet())));
 
     const Run write = tavikctl(sim.device(), AtRate + QStringList{"regs", "write", file});
     QCOMPARE(write.status, 0);
@@ -105,7 +94,7 @@ void TestRegCtl::writeThenReadBack()
     const QString back = m_dir.filePath(QStringLiteral("back"));
     const Run read = tavikctl(sim.device(), QStringList{"regs", "read", "-o", back});
     QCOMPARE(read.status, 0);
-    QCOMPARE(readAll(back + QStringLiteral(".hex")), readAll(file));
+    QCOMPARE(fileBytes(back + QStringLiteral(".hex")), fileBytes(file));
     QVERIFY(!QFile::exists(back));
     const QStringList lines = read.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), RegisterCount);
@@ -123,7 +112,7 @@ void TestRegCtl::refusedFileSendsNothing()
     const QString file = m_dir.filePath(QStringLiteral("bad.hex"));
     QByteArray contents = fileOf(registerSet());
     contents.replace(2 * 50, 2, "X1");
-    QVERIFY(writeFile(file, contents));
+    QVERIFY(writeBytes(file, contents));
 
     // Without --baud: not even the search goes out before the file is checked.
     const Run write = tavikctl(sim.device(), QStringList{"regs", "write", file});
@@ -140,13 +129,13 @@ void TestRegCtl::failedReadWritesNoFile()
     SimProcess sim({QStringLiteral("--nak-at"), QStringLiteral("74")});
     QVERIFY(!sim.device().isEmpty());
     const QString out = m_dir.filePath(QStringLiteral("kept.hex"));
-    QVERIFY(writeFile(out, "an older register set"));
+    QVERIFY(writeBytes(out, "an older register set"));
 
     const Run read = tavikctl(sim.device(), AtRate + QStringList{"regs", "read", "-o", out});
     QCOMPARE(read.status, 1);
     QCOMPARE(read.err.trimmed(), QStringLiteral("Communication error !"));
     QCOMPARE(read.out, QString());
-    QCOMPARE(readAll(out), QByteArray("an older register set"));
+    QCOMPARE(fileBytes(out), QByteArray("an older register set"));
 }
 
 void TestRegCtl::initialise()

@@ -2,6 +2,7 @@
 // leave the boxes and the old file as they were.
 
 #include "linkfixture.h"
+#include "regfixture.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerfile.h"
 
@@ -16,18 +17,6 @@ using namespace tavik;
 using namespace tavik::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A valid register file: every entry "00" except those given.
 QByteArray registerFile(const QList<std::pair<int, const char *>> &entries = {})
@@ -153,7 +142,7 @@ void TestRegFile::entries()
     const QString file = path(QStringLiteral("set1.hex"));
     QVERIFY(saveregfile(file, boxes, m_reporter));
     QVERIFY(m_reporter.messages.isEmpty());
-    const QByteArray bytes = readAll(file);
+    const QByteArray bytes = fileBytes(file);
     QCOMPARE(bytes.size(), RegisterFileSize);
     for (int i = 0; i < RegisterCount; ++i)
         QCOMPARE(bytes.mid(2 * i, 2), indices.contains(i) ? entry : QByteArray("01"));
@@ -170,7 +159,7 @@ void TestRegFile::loadFillsEveryBoxInOrder()
     for (int i = 0; i < RegisterCount; ++i)
         bytes += QByteArray::number(i, 16).rightJustified(2, '0');
     const QString file = path(QStringLiteral("order.hex"));
-    QVERIFY(writeFile(file, bytes + "tail after the entries"));
+    QVERIFY(writeBytes(file, bytes + "tail after the entries"));
     PlainRegisterBoxes boxes;
     QVERIFY(loadregfile(file, boxes, m_reporter));
     for (int i = 0; i < RegisterCount; ++i) {
@@ -190,7 +179,7 @@ void TestRegFile::loadOfF0ColoursSetsBarsTo240()
     // Above the bar's end: the bar stops at 240 and the box keeps its text.
     entries.append({ColourFirst + 4, "FF"});
     const QString file = path(QStringLiteral("f0.hex"));
-    QVERIFY(writeFile(file, registerFile(entries)));
+    QVERIFY(writeBytes(file, registerFile(entries)));
 
     PlainRegisterBoxes boxes;
     QVERIFY(loadregfile(file, boxes, m_reporter));
@@ -233,7 +222,7 @@ void TestRegFile::refusedLoads()
     else if (name == QLatin1String("pipe.hex"))
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     else if (!contents.isNull())
-        QVERIFY(writeFile(file, contents));
+        QVERIFY(writeBytes(file, contents));
 
     PlainRegisterBoxes boxes = boxesHolding(QStringLiteral("x"));
     const PlainRegisterBoxes before = boxes;
@@ -250,17 +239,17 @@ void TestRegFile::saveKeepsBytesBeyondTheEntries()
 {
     const QString file = path(QStringLiteral("long.hex"));
     const QByteArray tail = "notes kept after the register entries\n";
-    QVERIFY(writeFile(file, QByteArray(RegisterFileSize, 'z') + tail));
+    QVERIFY(writeBytes(file, QByteArray(RegisterFileSize, 'z') + tail));
     PlainRegisterBoxes boxes = boxesHolding(QStringLiteral("A"));
     QVERIFY(saveregfile(file, boxes, m_reporter));
-    QCOMPARE(readAll(file), QByteArray(RegisterFileSize / 2, 0).replace('\0', "0A") + tail);
+    QCOMPARE(fileBytes(file), QByteArray(RegisterFileSize / 2, 0).replace('\0', "0A") + tail);
 }
 
 void TestRegFile::saveRefusesBadBox()
 {
     const QString file = path(QStringLiteral("old.hex"));
     const QByteArray old = registerFile({{0, "AB"}});
-    QVERIFY(writeFile(file, old));
+    QVERIFY(writeBytes(file, old));
     PlainRegisterBoxes boxes = boxesHolding(QStringLiteral("1"));
     boxes.setText(77, QStringLiteral("1FF"));
     QVERIFY(!saveregfile(file, boxes, m_reporter));
@@ -268,7 +257,7 @@ void TestRegFile::saveRefusesBadBox()
     QVERIFY2(m_reporter.messages.first().contains(QStringLiteral("register 77")) &&
                  m_reporter.messages.first().endsWith(QStringLiteral("Nothing was saved.")),
              qPrintable(m_reporter.messages.first()));
-    QCOMPARE(readAll(file), old);
+    QCOMPARE(fileBytes(file), old);
 }
 
 void TestRegFile::failedSaveLeavesOldFile_data()
@@ -284,7 +273,7 @@ void TestRegFile::failedSaveLeavesOldFile()
     QFETCH(QString, name);
     const QString old = path(QStringLiteral("old.hex"));
     const QByteArray oldBytes = registerFile({{0, "AB"}}) + "tail";
-    QVERIFY(writeFile(old, oldBytes));
+    QVERIFY(writeBytes(old, oldBytes));
     QVERIFY(QDir().mkdir(path(QStringLiteral("dir.hex"))));
 
     PlainRegisterBoxes boxes = boxesHolding(QStringLiteral("5"));
@@ -299,7 +288,7 @@ void TestRegFile::failedSaveLeavesOldFile()
     QVERIFY(!saved);
     QCOMPARE(m_reporter.messages.size(), 1);
     QVERIFY2(m_reporter.messages.first().contains(file), qPrintable(m_reporter.messages.first()));
-    QCOMPARE(readAll(old), oldBytes);
+    QCOMPARE(fileBytes(old), oldBytes);
     // Nothing left behind: no temporary file, no new file.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{QStringLiteral("dir.hex"), QStringLiteral("old.hex")}));
