@@ -4,8 +4,7 @@
 #include "image/bmploader.h"
 #include "image/compressor.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include <optional>
 
 namespace tavik {
 
@@ -32,36 +31,30 @@ int ctlCompress(const QStringList &args)
         err() << "usage: tavikctl compress FILE.bmp [-o OUT]" << Qt::endl;
         return ExitUsage;
     };
-    QString input;
-    QString output;
+    std::optional<QString> input;
+    std::optional<QString> output;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("-o")) {
-            if (i + 1 >= args.size() || !output.isEmpty())
+            if (i + 1 >= args.size() || output)
                 return usage();
             output = args[++i];
-        } else if (input.isEmpty()) {
+        } else if (!input) {
             input = args[i];
         } else {
             return usage();
         }
     }
-    if (input.isEmpty())
+    // An empty name is no file: neither read nor written.
+    if (!input || input->isEmpty() || (output && output->isEmpty()))
         return usage();
 
-    const std::optional<BmpImage> image = loadBitmap(input);
+    const std::optional<BmpImage> image = loadBitmap(*input);
     if (!image)
         return ExitUsage;
     const QByteArray stream = compressStream(flatten(*image));
 
-    if (!output.isEmpty()) {
-        QSaveFile file(output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size() ||
-            !file.commit()) {
-            err() << "tavikctl: cannot write " << QDir::toNativeSeparators(output) << ": "
-                  << file.errorString() << Qt::endl;
-            return ExitUsage;
-        }
-    }
+    if (output && !writeOutputFile(*output, stream))
+        return ExitUsage;
     out() << compressedSizeLine(static_cast<qint32>(stream.size())) << Qt::endl;
     return ExitOk;
 }

@@ -6,6 +6,7 @@
 #include "cli/regcommands.h"
 #include "cli/textcommands.h"
 #include "cli/transfercommands.h"
+#include "common/filenames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,13 +85,18 @@ int main(int argc, char *argv[])
     parser.addOptions({port, baud, address});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
 
-    if (!parser.parse(QCoreApplication::arguments())) {
+    // File names need not be valid UTF-8: each argument keeps its bytes (arguments() would turn
+    // the invalid ones into replacement characters, naming a file that does not exist).
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << decodeFileName(QByteArray(argv[i]));
+    if (!parser.parse(arguments)) {
         err() << "tavikctl: " << parser.errorText() << Qt::endl;
         return ExitUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out() << parser.helpText();
-        return ExitOk;
+        return finishOutput(ExitOk);
     }
     QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
@@ -107,5 +113,5 @@ int main(int argc, char *argv[])
     options.port = parser.value(port);
     options.baud = parser.value(baud);
     options.address = parser.value(address);
-    return found->second.run(options, words);
+    return finishOutput(found->second.run(options, words));
 }

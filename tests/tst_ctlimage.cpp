@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -26,10 +29,19 @@ struct Run {
     QString err;
 };
 
-Run tavikctl(const QStringList &arguments)
+// tavikctl run with the arguments; through sh -c SCRIPT (tavikctl is "$0") when script is given,
+// for arguments a QProcess cannot pass, and with standard output to stdoutFile when one is given.
+Run tavikctl(const QStringList &arguments, const QString &script = {},
+             const QString &stdoutFile = {})
 {
     QProcess ctl;
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN), arguments);
+    if (!stdoutFile.isEmpty())
+        ctl.setStandardOutputFile(stdoutFile);
+    if (script.isEmpty())
+        ctl.start(QStringLiteral(TAVIK_CTL_BIN), arguments);
+    else
+        ctl.start(QStringLiteral("/bin/sh"),
+                  QStringList{QStringLiteral("-c"), script, QStringLiteral(TAVIK_CTL_BIN)});
     Run run;
     if (!ctl.waitForFinished(int(std::chrono::milliseconds(RunLimit).count()))) {
         ctl.kill();
@@ -55,6 +67,10 @@ private Q_SLOTS:
     void refusals();
     void notRegularFiles_data();
     void notRegularFiles();
+    void output_data();
+    void output();
+    void unwritableStandardOutput();
+    void namesThatAreNotUtf8();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -167,6 +183,78 @@ void TestCtlImage::notRegularFiles()
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(path(file)), qPrintable(run.err));
     QVERIFY2(run.err.contains(kind), qPrintable(run.err));
+}
+
+void TestCtlImage::output_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("empty name") << QString() << 2 << "usage";
+    QTest::newRow("directory") << m_dir.path() << 2 << "it is a directory";
+    QTest::newRow("missing directory")
+        << path(QStringLiteral("none/out.rle")) << 2 << "No such file or directory";
+    QTest::newRow("full device") << QStringLiteral("/dev/full") << 2
+                                 << "/dev/full: No space left on device";
+    QTest::newRow("null device") << QStringLiteral("/dev/null") << 0 << "";
+}
+
+// -o names the file; a failure names the system's reason, and a device is written, never replaced.
+void TestCtlImage::output()
+{
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+
+    const bool device = target.startsWith(QLatin1String("/dev/"));
+    const Run run = tavikctl({QStringLiteral("compress"), path(QStringLiteral("mono.bmp")),
+                              QStringLiteral("-o"), target});
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    if (status != 0)
+        QVERIFY(run.out.isEmpty());
+    if (device) {
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QVERIFY(S_ISCHR(info.st_mode));
+    }
+}
+
+void TestCtlImage::unwritableStandardOutput()
+{
+    const Run run = tavikctl({QStringLiteral("info"), path(QStringLiteral("mono.bmp"))}, {},
+                             QStringLiteral("/dev/full"));
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err,
+             QStringLiteral("tavikctl: cannot write standard output: No space left on device\n"));
+}
+
+// A Latin-1 name, not valid UTF-8: read and written under the very bytes given.
+void TestCtlImage::namesThatAreNotUtf8()
+{
+    const QByteArray dir = QFile::encodeName(m_dir.path());
+    const QByteArray input = dir + "/caf\xe9.bmp";
+    const QByteArray output = dir + "/caf\xe9.rle";
+    const QByteArray bytes = bitmap(10, 10, 24);
+    const int fd = ::open(input.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+
+    // printf makes the byte E9 from the octal escape; QProcess could not pass it.
+    const QString script = QStringLiteral("\"$0\" compress \"$(printf '%1/caf\\351.bmp')\" "
+                                          "-o \"$(printf '%1/caf\\351.rle')\"")
+                               .arg(m_dir.path());
+    const Run run = tavikctl({}, script);
+    const QByteArray stream = compressStream(bitmapFlat(10, 10, 24));
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral(" %1 Bytes\n").arg(stream.size()));
+    QFile written;
+    const int in = ::open(output.constData(), O_RDONLY);
+    QVERIFY(in >= 0);
+    QVERIFY(written.open(in, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(written.readAll(), stream);
 }
 
 QTEST_GUILESS_MAIN(TestCtlImage)

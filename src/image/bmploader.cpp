@@ -1,5 +1,7 @@
 #include "image/bmploader.h"
 
+#include "common/filenames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,7 +100,7 @@ std::optional<LoadResult> openRegular(const QString &path, QFile &file)
                       QStringLiteral("the file cannot be opened (%1)").arg(reason));
     };
 #ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = encodeFileName(path);
     struct stat info {};
     if (::stat(native.constData(), &info) != 0)
         return cannotOpen(systemError(errno));
