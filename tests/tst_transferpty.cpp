@@ -34,6 +34,8 @@ private Q_SLOTS:
     void uploadAndShow();
     void tavikctlUploadAndShow();
     void tavikctlFailure();
+    void tavikctlLineDrops_data();
+    void tavikctlLineDrops();
 };
 
 void TestTransferPty::uploadAndShow_data()
@@ -138,6 +140,57 @@ void TestTransferPty::tavikctlFailure()
                               QStringLiteral("--height"), QStringLiteral("3")});
     QVERIFY(refused.waitForFinished(30000));
     QCOMPARE(refused.exitCode(), 2);
+}
+
+void TestTransferPty::tavikctlLineDrops_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("hangupAfter");
+    QTest::addColumn<QString>("message");
+
+    // The upload's frames: the address frame with its lead pair (10 bytes), then STX, address,
+    // 17, the data with a fill byte after every 3, and the end pair.
+    const QByteArray flat = bitmapFlat(40, 30, 1);
+    const int dataEnd = 10 + 3 + int(flat.size() + flat.count('\x03'));
+    QTest::newRow("upload, address frame") << "upload" << 5 << NoAckText;
+    QTest::newRow("upload, data") << "upload" << 40 << NoDc4UploadText;
+    QTest::newRow("upload, end pair") << "upload" << dataEnd + 1 << NoAck2Text;
+    // The transfer's frames: display address (10 bytes), memory address (8), then the copy.
+    QTest::newRow("show, display address") << "show" << 3 << NoAckText;
+    QTest::newRow("show, memory address") << "show" << 14 << NoAckText;
+    QTest::newRow("show, copy") << "show" << 21 << NoDc4TransferText;
+}
+
+// The line drops mid-exchange: the step's message alone on standard error, nothing from the
+// serial port's internals.
+void TestTransferPty::tavikctlLineDrops()
+{
+    QFETCH(QString, command);
+    QFETCH(int, hangupAfter);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bitmap(40, 30, 1));
+    file.close();
+
+    SimProcess sim({QStringLiteral("--hangup-after"), QString::number(hangupAfter)});
+    QVERIFY(!sim.device().isEmpty());
+    const QStringList arguments =
+        command == QLatin1String("upload")
+            ? QStringList{command, path}
+            : QStringList{command, QStringLiteral("--width"), QStringLiteral("4"),
+                          QStringLiteral("--height"), QStringLiteral("3")};
+    QProcess ctl;
+    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
+              QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
+                          QStringLiteral("19200")} +
+                  arguments);
+    QVERIFY(ctl.waitForFinished(30000));
+    QCOMPARE(ctl.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()), message + u'\n');
 }
 
 QTEST_GUILESS_MAIN(TestTransferPty)
