@@ -105,15 +105,10 @@ void Form7::buildControls()
 
 void Form7::closeEvent(QCloseEvent *event)
 {
-    // The close box and the system menu come from the window system; the program's own closes
-    // do not.
-    if (event->spontaneous()) {
-        event->ignore();
-        hide();
-        return;
-    }
-    event->accept();
-    Q_EMIT unloading();
+    // The close box, the system menu and the main window's closing only hide it; the register
+    // windows unload it by deleting it.
+    event->ignore();
+    hide();
 }
 
 } // namespace tavik

@@ -15,9 +15,8 @@ namespace tavik {
 // between stored images, and the block width and height of the ten images, each pair with its
 // high byte in the left box).
 //
-// The user cannot close it: the close box and the system menu only hide it, and it keeps its
-// texts. A close by the program (the register window or the main window unloading it) is let
-// through and reported by unloading().
+// It cannot be closed: the close box and the system menu only hide it, and it keeps its texts.
+// The register windows unload it by deleting it.
 class Form7 final : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +31,6 @@ public:
     QLabel *heightHeading = nullptr;
     QLabel *note = nullptr;
     std::array<QLabel *, SlideImageCount> imageLabels{}; // "1" .. "10"
-
-Q_SIGNALS:
-    // The program closed the window: it is to be unloaded.
-    void unloading();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

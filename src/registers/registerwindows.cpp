@@ -93,7 +93,6 @@ Form7 *RegisterWindows::loadSlideShow()
     if (m_link.aborted())
         return nullptr;
     m_form7 = new Form7;
-    connect(m_form7, &Form7::unloading, this, &RegisterWindows::slideShowUnloading);
     Q_EMIT slideShowLoaded(m_form7);
     return m_form7;
 }
@@ -242,13 +241,6 @@ void RegisterWindows::registerWindowClosing()
     m_unloadForm7 = true;
     if (m_form7)
         m_form7->hide();
-    if (m_inUse == 0)
-        finishUnloads();
-}
-
-void RegisterWindows::slideShowUnloading()
-{
-    m_unloadForm7 = true;
     if (m_inUse == 0)
         finishUnloads();
 }

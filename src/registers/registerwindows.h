@@ -90,7 +90,6 @@ private:
     Form7 *loadSlideShow();
     QLineEdit *box(int index);
     void registerWindowClosing();
-    void slideShowUnloading();
     void fileChooserClosing(QWidget *chooser);
     void finishUnloads();
 
