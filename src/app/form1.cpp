@@ -12,6 +12,7 @@
 #include "link/protocol.h"
 #include "link/serialcontrol.h"
 #include "registers/registerwindows.h"
+#include "text/form5.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -162,6 +163,7 @@ void Form1::buildControls()
     connect(Command2, &QPushButton::clicked, this, &Form1::sendImage);
     connect(Command3, &QPushButton::clicked, this, &Form1::transferImage);
     connect(Command4, &QPushButton::clicked, this, &Form1::modifyRegisters);
+    connect(Command5, &QPushButton::clicked, this, &Form1::characterSet);
 
     blockSizeFrame = frame(this, "blockSizeFrame", QStringLiteral("Block Size"),
                            twipsRect(1920, 3900, 1875, 615));
@@ -333,6 +335,20 @@ Reporter &Form1::reporter()
 void Form1::modifyRegisters()
 {
     m_registerWindows->showRegisterWindow();
+}
+
+void Form1::characterSet()
+{
+    auto *open = qobject_cast<Form5 *>(otherWindow(OtherWindow::Form5));
+    if (open && !open->isClosed()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *window = new Form5(m_module, [this]() -> RegisterBoxes & { return registerBoxes(); });
+    setOtherWindow(OtherWindow::Form5, window);
+    window->open();
 }
 
 RegisterBoxes &Form1::registerBoxes()

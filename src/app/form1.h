@@ -85,6 +85,10 @@ public:
     // yet) reads the module first.
     void modifyRegisters();
 
+    // "Character set": shows the character window, creating it (which sends the writing position
+    // 0, 0 first) when it is not loaded; an open one is brought up unchanged.
+    void characterSet();
+
     // The register image in the boxes of the register and slide-show windows. Reaching a box of a
     // window that is not loaded loads it, hidden (the register window reads the module then).
     RegisterBoxes &registerBoxes();
