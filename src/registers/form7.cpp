@@ -27,8 +27,10 @@ constexpr int HeightHighLeft = 1200;
 constexpr int HeightLowLeft = 1680;
 constexpr int ImageNumberLeft = 2220;
 
-// A label beside a box starts a little lower than the box, so their texts line up.
+// A label beside a box starts a little lower than the box, so their texts line up, and a little
+// to its right.
 constexpr int LabelDrop = 45;
+constexpr int LabelGap = 105;
 constexpr int LabelHeight = 240;
 
 constexpr int TimeTop = 60;
@@ -67,14 +69,15 @@ void Form7::buildControls()
     };
 
     box(0, HighLeft, TimeTop);
+    const int timeLabelLeft = HighLeft + BoxWidth + LabelGap;
     timeLabel = label(this, "timeLabel", QLatin1String(SlideTimeLabel),
-                      twipsRect(LowLeft - LabelDrop, TimeTop + LabelDrop,
-                                ClientWidth - LowLeft + LabelDrop - Margin, LabelHeight));
+                      twipsRect(timeLabelLeft, TimeTop + LabelDrop,
+                                ClientWidth - timeLabelLeft - Margin, LabelHeight));
 
     // Register 82 is the low byte, 83 the high byte.
     box(2, HighLeft, SpaceTop);
     box(1, LowLeft, SpaceTop);
-    const int spaceLabelLeft = LowLeft + BoxWidth + 105;
+    const int spaceLabelLeft = LowLeft + BoxWidth + LabelGap;
     spaceLabel = label(this, "spaceLabel", QLatin1String(SlideSpaceLabel),
                        twipsRect(spaceLabelLeft, SpaceTop + LabelDrop,
                                  ClientWidth - spaceLabelLeft - Margin, LabelHeight));
