@@ -44,6 +44,16 @@ int spinnerValue(const QScrollBar *bar)
     return -bar->value();
 }
 
+QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, int max, int value)
+{
+    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, geometry, defaultFont());
+    bar->setRange(-max, 0);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(-value);
+    return bar;
+}
+
 } // namespace
 
 OvalSwatch::OvalSwatch(QWidget *parent)
@@ -92,17 +102,6 @@ Form5::Form5(Link &link, RegisterBoxesSource registerBoxes)
     setStyleSheet(windowStyleSheet());
     buildControls();
     centreOnScreen(this);
-}
-
-QScrollBar *Form5::spinner(QWidget *parent, const char *name, const QRect &geometry, int max,
-                           int value)
-{
-    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, geometry, defaultFont());
-    bar->setRange(-max, 0);
-    bar->setSingleStep(1);
-    bar->setPageStep(1);
-    bar->setValue(-value);
-    return bar;
 }
 
 void Form5::buildControls()

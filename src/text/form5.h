@@ -119,8 +119,6 @@ private:
     };
 
     void buildControls();
-    QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, int max,
-                        int value);
     void run(QPushButton *button, const std::function<Outcome(Link &, Reporter &)> &command);
     void colourChanged(QScrollBar *spinner, QLineEdit *box, OvalSwatch *swatch);
 
