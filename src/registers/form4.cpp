@@ -1,6 +1,7 @@
 #include "registers/form4.h"
 
 #include "kit/controls.h"
+#include "kit/swatch.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
 #include "registers/windowflags.h"
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -58,7 +58,6 @@ constexpr int SwatchWidth = 1212;
 constexpr int SwatchHeight = 252;
 constexpr int SwatchLeft = ColourFrameWidth - Margin - SwatchWidth;
 constexpr int SwatchTop = (RowPitch - SwatchHeight) / 2;
-constexpr int SwatchRadius = 4; // pixels
 constexpr std::array<QRgb, 3> HeadingColours{0xff0000, 0x00c000, 0x0000ff};
 
 // The set-up frame: three rows of pairs in its left half, three single boxes in its right half.
@@ -90,28 +89,6 @@ QByteArray indexed(const char *name, int i)
 }
 
 } // namespace
-
-ColourSwatch::ColourSwatch(QWidget *parent)
-    : QWidget(parent)
-{
-}
-
-void ColourSwatch::setColour(const QColor &colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-void ColourSwatch::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    p.setBrush(m_colour);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SwatchRadius, SwatchRadius);
-}
 
 Form4::Form4()
     : QWidget(nullptr, SizeableWindowFlags)
@@ -190,7 +167,8 @@ void Form4::buildColourFrame()
             HScroll1[size_t(k)] = bar;
         }
         auto *swatch =
-            place(new ColourSwatch(colourFrame), indexed("Shape1", c).constData(),
+            place(new Swatch(colourFrame, Swatch::Shape::RoundedRectangle),
+                  indexed("Shape1", c).constData(),
                   twipsRect(SwatchLeft, top + SwatchTop, SwatchWidth, SwatchHeight), defaultFont());
         Shape1[size_t(c)] = swatch;
     }

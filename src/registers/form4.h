@@ -2,7 +2,6 @@
 
 #include "registers/registermap.h"
 
-#include <QColor>
 #include <QWidget>
 #include <array>
 
@@ -14,20 +13,7 @@ class QScrollBar;
 
 namespace tavik {
 
-// A colour swatch: a rounded rectangle filled solid with one colour, black at first.
-class ColourSwatch final : public QWidget {
-    Q_OBJECT
-public:
-    explicit ColourSwatch(QWidget *parent);
-    QColor colour() const { return m_colour; }
-    void setColour(const QColor &colour);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_colour = Qt::black;
-};
+class Swatch;
 
 // The register window, "Display controller register values": the controller registers in two
 // frames, the colour look-up table with a scroll bar under every box and a swatch per colour, the
@@ -64,8 +50,8 @@ public:
     std::array<QLabel *, ColourCount> colourLabels{};
     std::array<QLineEdit *, ColourComponents> Text2{};
     std::array<QScrollBar *, ColourComponents> HScroll1{};
-    std::array<ColourSwatch *, ColourCount> Shape1{};
-    QGroupBox *setupFrame = nullptr; // "TAVIK Set-up registers"
+    std::array<Swatch *, ColourCount> Shape1{}; // rounded rectangles
+    QGroupBox *setupFrame = nullptr;            // "TAVIK Set-up registers"
     std::array<QLineEdit *, SetupCount> Text3{};
     std::array<QLabel *, SetupRows.size()> setupLabels{};
     QGroupBox *buttonFrame = nullptr;
