@@ -4,6 +4,7 @@
 // (so "Modify Registers" is on), every message and question recorded.
 
 #include "app/form1.h"
+#include "kit/swatch.h"
 #include "kit/widgetreporter.h"
 #include "link/protocol.h"
 #include "registers/form4.h"
@@ -29,6 +30,21 @@ inline void quietRaises()
                 previous(type, context, text);
         });
 }
+
+// Counts the times a window is raised.
+class RaiseLog : public QObject {
+public:
+    explicit RaiseLog(QWidget *window) { window->installEventFilter(this); }
+    int raises = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 struct RegisterWindowFixture : MainWindowFixture {
     RegisterWindowFixture()

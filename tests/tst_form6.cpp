@@ -44,21 +44,6 @@ QByteArray allF0Colours()
     return bytes;
 }
 
-// Counts the times a window is raised.
-class RaiseLog : public QObject {
-public:
-    explicit RaiseLog(QWidget *window) { window->installEventFilter(this); }
-    int raises = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ZOrderChange)
-            ++raises;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The register window shown (it has read the module) and its "File" chooser open on dir.
 struct Chooser : RegisterWindowFixture {
     explicit Chooser(const QString &dir)

@@ -20,21 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Counts the times a window is raised.
-class RaiseLog : public QObject {
-public:
-    explicit RaiseLog(QWidget *window) { window->installEventFilter(this); }
-    int raises = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ZOrderChange)
-            ++raises;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The place and size of a control in twips, relative to its parent, as the pixels it was given.
 QRect pixels(int left, int top, int width, int height)
 {
@@ -508,7 +493,7 @@ void TestRegisterWindows::textsFromTheRegisterMap()
     const Form4 fresh;
     for (int i = 0; i < SlideShowFirst; ++i)
         QVERIFY(fresh.box(i)->text().isEmpty());
-    for (const ColourSwatch *swatch : fresh.Shape1)
+    for (const Swatch *swatch : fresh.Shape1)
         QCOMPARE(swatch->colour(), QColor(Qt::black));
     const Form7 freshSlides;
     for (const QLineEdit *box : freshSlides.Text1)
