@@ -58,6 +58,7 @@ struct Options {
     QString state;
     bool lineTiming = false;
     bool quiet = false;
+    int logLimit = ModuleModel::DefaultLogLimit;
     tavik::sim::Faults faults;
 };
 
@@ -108,6 +109,10 @@ Options parseOptions(const QCoreApplication &app)
     opt("hangup-after", "Hang up the line after N received bytes.", "N");
     opt("line-timing", "Take 10/baud seconds for every byte in each direction.");
     opt("quiet", "Do not log received frames on standard error.");
+    opt("log-limit",
+        "Keep the last N frames, block copies and notes in the state (default 1000); the memory "
+        "and the display are kept whole.",
+        "N");
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         usageError(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments()[0]));
@@ -129,6 +134,7 @@ Options parseOptions(const QCoreApplication &app)
     set("extra-byte", 0, 255, o.faults.extraByte);
     set("delay", 0, Big, o.faults.delayMs);
     set("hangup-after", 0, Big, o.faults.hangupAfter);
+    set("log-limit", 1, Big, o.logLimit);
     o.link = p.value(QStringLiteral("link"));
     o.state = p.value(QStringLiteral("state"));
     o.lineTiming = p.isSet(QStringLiteral("line-timing"));
@@ -177,6 +183,7 @@ int main(int argc, char **argv)
     model.reg(ModuleModel::BaudCodeIndex) = quint8(options.baudCode);
     model.reg(ModuleModel::AddressIndex) = quint8(options.address);
     model.faults = options.faults;
+    model.setLogLimit(options.logLimit);
 
     if (!installSignals()) {
         std::perror("tavik-sim: signals");

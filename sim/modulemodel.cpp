@@ -12,6 +12,7 @@ namespace {
 
 constexpr quint32 AddressSpace = MaxAddress24 + 1; // 16 MiB, for memory and display alike
 constexpr quint8 ErasedByte = 0xFF;
+constexpr quint32 BitsPerWord = 64;
 
 quint32 wrap24(quint64 address)
 {
@@ -39,29 +40,52 @@ constexpr int SlideTimeIndex = 81;   // seconds between slides
 constexpr int SpacingIndex = 82;     // two bytes, low first
 constexpr int ImageBlocksFirst = 84; // ten blocks of width and height, FFFF disables
 
+// Appends bytes to a log field that keeps only its first limit bytes.
+void appendCut(QByteArray &field, const QByteArray &bytes, qsizetype limit)
+{
+    if (field.size() < limit)
+        field.append(bytes.left(limit - field.size()));
+}
+
 QJsonObject frameJson(const FrameRecord &f)
 {
     return QJsonObject{
         {QStringLiteral("address"), f.address},
         {QStringLiteral("command"), f.command},
         {QStringLiteral("args"), QString::fromLatin1(f.args.toHex())},
+        {QStringLiteral("argCount"), f.argCount},
         {QStringLiteral("replies"), QString::fromLatin1(f.replies.toHex())},
+        {QStringLiteral("replyCount"), f.replyCount},
         {QStringLiteral("complete"), f.complete},
         {QStringLiteral("accepted"), f.accepted},
         {QStringLiteral("answered"), f.answered},
     };
 }
 
-QJsonObject blockJson(const BlockRecord &b)
+// length bytes of a 24-bit address space from address on, wrapping at its end; blank where the
+// space was never allocated.
+QByteArray readWrapped(const std::vector<quint8> &space, quint8 blank, quint32 address,
+                       quint32 length)
 {
-    return QJsonObject{
-        {QStringLiteral("display"), qint64(b.display)},
-        {QStringLiteral("memory"), qint64(b.memory)},
-        {QStringLiteral("width"), qint64(b.width)},
-        {QStringLiteral("height"), qint64(b.height)},
-        {QStringLiteral("packed"), b.packed},
-        {QStringLiteral("hex"), QString::fromLatin1(b.bytes.toHex())},
-    };
+    if (space.empty())
+        return QByteArray(qsizetype(length), char(blank));
+    QByteArray out;
+    out.reserve(qsizetype(length));
+    quint32 at = wrap24(address);
+    for (quint32 left = length; left > 0;) {
+        const quint32 n = std::min(left, AddressSpace - at);
+        out.append(reinterpret_cast<const char *>(space.data() + at), qsizetype(n));
+        left -= n;
+        at = wrap24(quint64(at) + n);
+    }
+    return out;
+}
+
+// Drops the oldest entries beyond limit.
+template <typename T> void trimTo(QList<T> &log, int limit)
+{
+    if (log.size() > limit)
+        log.remove(0, log.size() - limit);
 }
 
 } // namespace
@@ -82,6 +106,28 @@ ModuleModel::ModuleModel()
     reg(SpacingIndex) = 0x00;
     reg(SpacingIndex + 1) = 0x96;
     std::fill(registers.begin() + ImageBlocksFirst, registers.end(), 0xFF);
+}
+
+void ModuleModel::setLogLimit(int limit)
+{
+    m_logLimit = std::max(limit, 1);
+    trimTo(m_frames, m_logLimit);
+    trimTo(m_blocks, m_logLimit);
+    trimTo(m_notes, m_logLimit);
+}
+
+template <typename T> void ModuleModel::keep(QList<T> &log, T entry, qint64 &count)
+{
+    // Oldest first: the front goes once the log is full.
+    if (log.size() >= m_logLimit)
+        log.removeFirst();
+    log.append(std::move(entry));
+    ++count;
+}
+
+void ModuleModel::note(const QString &text)
+{
+    keep(m_notes, text, m_noteCount);
 }
 
 qint32 ModuleModel::baudForCode(int code)
@@ -173,11 +219,23 @@ void ModuleModel::closeFrame(bool endPair, QByteArray &out)
         m_frame.accepted = true;
         applySettings();
         reply(ACK, out);
-        // A new speed is switched to only once the ACK of the initialise frame is out.
-        if (m_frame.command == CMD_INIT)
-            m_speedCode = -1;
+        // A new speed is switched to only once the ACK of the initialise frame is out. A code
+        // that names no speed would leave the module deaf at every rate: it keeps its speed.
+        if (m_frame.command == CMD_INIT && m_speedCode >= 0) {
+            const int code = registers[BaudCodeIndex];
+            if (baudForCode(code) != 0) {
+                m_speedCode = -1;
+            } else {
+                note(QStringLiteral("baud-rate code %1 in register %2 names no speed; the "
+                                    "module stays at %3 baud")
+                         .arg(code)
+                         .arg(BaudCodeIndex)
+                         .arg(baudForCode(m_speedCode)));
+            }
+        }
     }
-    m_frames.append(m_frame);
+    keep(m_frames, std::move(m_frame), m_frameCount);
+    m_frame = FrameRecord{};
     m_state = State::Idle;
 }
 
@@ -198,7 +256,8 @@ void ModuleModel::bodyByte(quint8 byte, QByteArray &out)
             onCommand(out);
         return;
     }
-    m_frame.args.append(char(byte));
+    appendCut(m_frame.args, QByteArray(1, char(byte)), FrameRecord::LoggedBytes);
+    ++m_frame.argCount;
     if (m_frame.answered)
         onArgument(byte, out);
 }
@@ -222,7 +281,7 @@ void ModuleModel::onCommand(QByteArray &out)
 
 void ModuleModel::onArgument(quint8 byte, QByteArray &out)
 {
-    const qsizetype count = m_frame.args.size();
+    const qint64 count = m_frame.argCount;
     switch (m_frame.command) {
     case CMD_WRITEMEM:
         storeByte(byte);
@@ -253,6 +312,8 @@ void ModuleModel::onArgument(quint8 byte, QByteArray &out)
         reply(DC4, out);
         return;
     case CMD_TEXT:
+        if (m_text.codes.size() >= TextLogBytes)
+            m_text.codes.remove(0, m_text.codes.size() - TextLogBytes + 1);
         m_text.codes.append(char(byte));
         reply(DC4, out);
         return;
@@ -263,7 +324,7 @@ void ModuleModel::onArgument(quint8 byte, QByteArray &out)
 
 bool ModuleModel::argumentsFit() const
 {
-    const qsizetype n = m_frame.args.size();
+    const qint64 n = m_frame.argCount;
     switch (m_frame.command) {
     case CMD_WRITEMEM:
     case CMD_READREGS:
@@ -323,7 +384,8 @@ void ModuleModel::reply(quint8 code, QByteArray &out)
     }
     if (n == faults.extraAt)
         sent.append(char(faults.extraByte));
-    m_frame.replies.append(sent);
+    appendCut(m_frame.replies, sent, FrameRecord::LoggedBytes);
+    m_frame.replyCount += sent.size();
     out.append(sent);
 }
 
@@ -355,35 +417,19 @@ quint32 ModuleModel::argument16(int at) const
 
 void ModuleModel::storeByte(quint8 byte)
 {
-    if (m_memory.empty())
+    if (m_memory.empty()) {
         m_memory.assign(AddressSpace, ErasedByte);
+        m_writtenBits.assign(AddressSpace / BitsPerWord, 0);
+    }
     m_memory[m_writePointer] = byte;
-    markWritten(m_writePointer);
+    m_writtenBits[m_writePointer / BitsPerWord] |= quint64(1) << (m_writePointer % BitsPerWord);
     m_writePointer = wrap24(quint64(m_writePointer) + 1);
 }
 
-void ModuleModel::markWritten(quint32 address)
+bool ModuleModel::written(quint32 address) const
 {
-    auto next = m_written.upper_bound(address);
-    if (next != m_written.begin()) {
-        auto prev = std::prev(next);
-        if (prev->second > address)
-            return;
-        if (prev->second == address) {
-            prev->second = address + 1;
-            if (next != m_written.end() && next->first == address + 1) {
-                prev->second = next->second;
-                m_written.erase(next);
-            }
-            return;
-        }
-    }
-    quint32 end = address + 1;
-    if (next != m_written.end() && next->first == end) {
-        end = next->second;
-        m_written.erase(next);
-    }
-    m_written[address] = end;
+    return !m_writtenBits.empty() &&
+           (m_writtenBits[address / BitsPerWord] >> (address % BitsPerWord) & 1) != 0;
 }
 
 void ModuleModel::copyBlock(bool packed)
@@ -397,12 +443,19 @@ void ModuleModel::copyBlock(bool packed)
     // More than the display holds would only overwrite itself; keep the first 16 MiB.
     const quint32 count =
         quint32(std::min<quint64>(quint64(block.width) * block.height, AddressSpace));
-    block.bytes = packed ? expand(m_memoryAddress, count) : memory(m_memoryAddress, count);
+    const QByteArray bytes =
+        packed ? expand(m_memoryAddress, count) : memory(m_memoryAddress, count);
     if (m_display.empty())
         m_display.assign(AddressSpace, 0);
-    for (qsizetype i = 0; i < block.bytes.size(); ++i)
-        m_display[wrap24(quint64(m_displayAddress) + quint64(i))] = quint8(block.bytes[i]);
-    m_blocks.append(block);
+    quint32 at = m_displayAddress;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qsizetype n = std::min<qsizetype>(bytes.size() - done, AddressSpace - at);
+        std::copy_n(bytes.constData() + done, n, reinterpret_cast<char *>(m_display.data() + at));
+        done += n;
+        at = wrap24(quint64(at) + quint64(n));
+    }
+    block.landed = quint32(bytes.size());
+    keep(m_blocks, block, m_blockCount);
 }
 
 QByteArray ModuleModel::expand(quint32 from, quint32 count) const
@@ -441,11 +494,7 @@ quint8 ModuleModel::memoryAt(quint32 address) const
 
 QByteArray ModuleModel::memory(quint32 address, quint32 length) const
 {
-    QByteArray out;
-    out.reserve(qsizetype(length));
-    for (quint32 i = 0; i < length; ++i)
-        out.append(char(memoryAt(wrap24(quint64(address) + i))));
-    return out;
+    return readWrapped(m_memory, ErasedByte, address, length);
 }
 
 quint8 ModuleModel::displayAt(quint32 address) const
@@ -455,11 +504,7 @@ quint8 ModuleModel::displayAt(quint32 address) const
 
 QByteArray ModuleModel::display(quint32 address, quint32 length) const
 {
-    QByteArray out;
-    out.reserve(qsizetype(length));
-    for (quint32 i = 0; i < length; ++i)
-        out.append(char(displayAt(wrap24(quint64(address) + i))));
-    return out;
+    return readWrapped(m_display, 0, address, length);
 }
 
 QJsonObject ModuleModel::stateJson() const
@@ -469,17 +514,44 @@ QJsonObject ModuleModel::stateJson() const
         regs.append(r);
 
     QJsonArray ranges;
-    for (const auto &[start, end] : m_written) {
+    const auto range = [&](quint32 start, quint32 end) {
         ranges.append(QJsonObject{
             {QStringLiteral("address"), qint64(start)},
             {QStringLiteral("length"), qint64(end - start)},
             {QStringLiteral("hex"), QString::fromLatin1(memory(start, end - start).toHex())},
         });
+    };
+    for (quint32 at = 0; at < AddressSpace && !m_writtenBits.empty();) {
+        // Whole words at a time where nothing, or everything, was written.
+        if (at % BitsPerWord == 0 && m_writtenBits[at / BitsPerWord] == 0) {
+            at += BitsPerWord;
+            continue;
+        }
+        if (!written(at)) {
+            ++at;
+            continue;
+        }
+        const quint32 start = at;
+        while (at < AddressSpace && written(at))
+            at = at % BitsPerWord == 0 && m_writtenBits[at / BitsPerWord] == ~quint64(0)
+                     ? at + BitsPerWord
+                     : at + 1;
+        range(start, at);
     }
 
     QJsonArray blocks;
-    for (const BlockRecord &b : m_blocks)
-        blocks.append(blockJson(b));
+    for (const BlockRecord &b : m_blocks) {
+        blocks.append(QJsonObject{
+            {QStringLiteral("display"), qint64(b.display)},
+            {QStringLiteral("memory"), qint64(b.memory)},
+            {QStringLiteral("width"), qint64(b.width)},
+            {QStringLiteral("height"), qint64(b.height)},
+            {QStringLiteral("packed"), b.packed},
+            {QStringLiteral("length"), qint64(b.landed)},
+            {QStringLiteral("hex"),
+             QString::fromLatin1(display(b.display, std::min(b.landed, JsonBlockBytes)).toHex())},
+        });
+    }
 
     const QJsonObject text{
         {QStringLiteral("size"), m_text.size},
@@ -505,9 +577,12 @@ QJsonObject ModuleModel::stateJson() const
         {QStringLiteral("memory"), ranges},
         {QStringLiteral("displayAddress"), qint64(m_displayAddress)},
         {QStringLiteral("blocks"), blocks},
+        {QStringLiteral("blockCount"), m_blockCount},
         {QStringLiteral("text"), text},
         {QStringLiteral("inits"), m_initCount},
         {QStringLiteral("frames"), frames},
+        {QStringLiteral("frameCount"), m_frameCount},
+        {QStringLiteral("notes"), QJsonArray::fromStringList(m_notes)},
     };
 }
 

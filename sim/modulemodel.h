@@ -4,8 +4,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
-#include <map>
 #include <vector>
 
 namespace tavik::sim {
@@ -23,25 +23,31 @@ struct Faults {
     qint64 hangupAfter = 0; // the line hangs up after this many received bytes
 };
 
-// One frame as the module received it, for the log.
+// One frame as the module received it, for the log. A long frame (an upload) keeps only its first
+// LoggedBytes arguments and replies; the counts are whole.
 struct FrameRecord {
+    static constexpr qsizetype LoggedBytes = 4096;
+
     quint8 address = 0;
     quint8 command = 0;
-    QByteArray args;       // argument bytes after unescaping
-    QByteArray replies;    // every byte the module answered within and after the frame
+    QByteArray args;       // argument bytes after unescaping, the first LoggedBytes
+    qint64 argCount = 0;   // every argument byte
+    QByteArray replies;    // bytes the module answered within and after the frame, the first ones
+    qint64 replyCount = 0; // every reply byte
     bool complete = false; // ended by the end pair
     bool answered = false; // addressed to this module
     bool accepted = false; // complete, addressed and its arguments fit the command: ACK was due
 };
 
-// A block the module copied from its memory to its display.
+// A block the module copied from its memory to its display. What it put there is in the one
+// display memory (until a later copy overwrites it), not in the record.
 struct BlockRecord {
     quint32 display = 0;
     quint32 memory = 0;
     quint32 width = 0;  // bytes
     quint32 height = 0; // rows
     bool packed = false;
-    QByteArray bytes; // what landed in display memory, width x height, row after row
+    quint32 landed = 0; // bytes written to display memory from `display` on, row after row
 };
 
 // A byte-in, reply-out model of the TAVIK module as the host sees it over the serial line.
@@ -68,14 +74,28 @@ struct BlockRecord {
 //   - A baud-rate code written into register 78 takes effect after the ACK of the next CMD_INIT
 //     frame; until then the module keeps its speed. Setting registers[78] directly (as the
 //     simulator's start-up does) takes effect at once.
+//     A code outside 0..4 there keeps the speed the module had, and a note says so.
 //   - Unwritten memory reads FF, as an erased EEPROM does; unwritten display memory reads 0.
+//
+// Its memory stays bounded however long it runs: 16 MiB of memory and 16 MiB of display, each
+// allocated at its first use, and logs of frames, block copies and notes that keep only the most
+// recent logLimit() entries each (a long frame's bytes cut as FrameRecord says, the
+// character-mode output to its last TextLogBytes codes).
 class ModuleModel {
 public:
     static constexpr int RegisterCount = 124;
     static constexpr int BaudCodeIndex = 78;
     static constexpr int AddressIndex = 80;
+    static constexpr int DefaultLogLimit = 1000;
+    static constexpr qsizetype TextLogBytes = 65536;
+    // Display bytes of one block in stateJson.
+    static constexpr quint32 JsonBlockBytes = 65536;
 
     ModuleModel();
+
+    // How many frames, block copies and notes the logs keep, each; at least 1.
+    void setLogLimit(int limit);
+    int logLimit() const { return m_logLimit; }
 
     // Baud rate for a baud-rate code 0..4 (9600, 19200, 38400, 57600, 115200), 0 for others.
     static qint32 baudForCode(int code);
@@ -104,20 +124,28 @@ public:
     QByteArray display(quint32 address, quint32 length) const;
     quint32 displayAddress() const { return m_displayAddress; }
     quint32 memoryAddress() const { return m_memoryAddress; }
+    // The most recent block copies, frames and notes (things the module did that a log reader
+    // should know of, such as a baud-rate code it would not take), oldest first; and how many
+    // there have been in all.
     const QList<BlockRecord> &blocks() const { return m_blocks; }
     const QList<FrameRecord> &frames() const { return m_frames; }
+    const QStringList &notes() const { return m_notes; }
+    qint64 blockCount() const { return m_blockCount; }
+    qint64 frameCount() const { return m_frameCount; }
+    qint64 noteCount() const { return m_noteCount; }
     int initCount() const { return m_initCount; }
 
     struct CharacterMode {
         quint8 size = 0, foreground = 15, background = 0;
         quint8 x = 0, y = 0;
-        QByteArray codes; // every code written since the last clear
+        QByteArray codes; // every code written since the last clear, the last TextLogBytes
         int clears = 0;
     };
     const CharacterMode &text() const { return m_text; }
 
-    // Everything above as JSON: registers, written memory ranges, display address and blocks,
-    // character-mode output and the frame log.
+    // Everything above as JSON: registers, written memory ranges, display address and blocks
+    // (each with the display bytes at its place now, the first JsonBlockBytes), character-mode
+    // output, the frame log and the notes.
     QJsonObject stateJson() const;
 
 private:
@@ -135,11 +163,13 @@ private:
     void applySettings();
     bool argumentsFit() const;
     void reply(quint8 code, QByteArray &out);
+    void note(const QString &text);
+    template <typename T> void keep(QList<T> &log, T entry, qint64 &count);
 
     quint8 readRegister(int index) const;
     void writeRegister(int index, quint8 value);
     void storeByte(quint8 byte);
-    void markWritten(quint32 address);
+    bool written(quint32 address) const;
     void copyBlock(bool packed);
     QByteArray expand(quint32 from, quint32 count) const;
     quint32 argument24(int at) const;
@@ -155,14 +185,19 @@ private:
     int m_paceCount = 0; // data bytes of CMD_WRITEMEM since the last DC4
     int m_regIndex = 0;  // next register CMD_WRITEREGS writes
 
-    std::vector<quint8> m_memory;         // 16 MiB, allocated at the first write
-    std::map<quint32, quint32> m_written; // start -> end (exclusive) of written ranges
-    std::vector<quint8> m_display;        // 16 MiB, allocated at the first block copy
+    std::vector<quint8> m_memory;       // 16 MiB, allocated at the first write
+    std::vector<quint64> m_writtenBits; // one bit per memory byte written, allocated with it
+    std::vector<quint8> m_display;      // 16 MiB, allocated at the first block copy
     quint32 m_displayAddress = 0;
     quint32 m_memoryAddress = 0;
     quint32 m_writePointer = 0;
+    int m_logLimit = DefaultLogLimit;
     QList<BlockRecord> m_blocks;
     QList<FrameRecord> m_frames;
+    QStringList m_notes;
+    qint64 m_blockCount = 0;
+    qint64 m_frameCount = 0;
+    qint64 m_noteCount = 0;
     CharacterMode m_text;
     int m_initCount = 0;
     // The code the UART runs at while a code written into register 78 waits for CMD_INIT;

@@ -241,16 +241,25 @@ void PtyServer::hangUp()
 
 void PtyServer::logNewFrames()
 {
-    const auto &frames = m_model.frames();
-    for (; m_loggedFrames < frames.size(); ++m_loggedFrames) {
-        if (m_quiet)
-            continue;
-        const FrameRecord &f = frames[m_loggedFrames];
-        std::fprintf(stderr, "tavik-sim: frame address %u command %u args %s replies %s%s%s\n",
-                     unsigned(f.address), unsigned(f.command), f.args.toHex().constData(),
-                     f.replies.toHex().constData(), f.complete ? "" : " (incomplete)",
-                     f.answered ? "" : " (not addressed)");
+    const QList<FrameRecord> &frames = m_model.frames();
+    const QStringList &notes = m_model.notes();
+    if (!m_quiet) {
+        // What came since the last call and the logs still hold (one frame or note, as a rule).
+        const qint64 newFrames =
+            std::min<qint64>(m_model.frameCount() - m_loggedFrames, frames.size());
+        for (qsizetype i = frames.size() - newFrames; i < frames.size(); ++i) {
+            const FrameRecord &f = frames[i];
+            std::fprintf(stderr, "tavik-sim: frame address %u command %u args %s replies %s%s%s\n",
+                         unsigned(f.address), unsigned(f.command), f.args.toHex().constData(),
+                         f.replies.toHex().constData(), f.complete ? "" : " (incomplete)",
+                         f.answered ? "" : " (not addressed)");
+        }
+        const qint64 newNotes = std::min<qint64>(m_model.noteCount() - m_loggedNotes, notes.size());
+        for (qsizetype i = notes.size() - newNotes; i < notes.size(); ++i)
+            std::fprintf(stderr, "tavik-sim: %s\n", qPrintable(notes[i]));
     }
+    m_loggedFrames = m_model.frameCount();
+    m_loggedNotes = m_model.noteCount();
 }
 
 } // namespace tavik::sim

@@ -28,7 +28,7 @@ public:
 
     // Emulated line timing: every byte takes 10/baud seconds on the wire in each direction.
     void setLineTiming(bool on) { m_lineTiming = on; }
-    // Received frames are logged on standard error unless quiet.
+    // Received frames, and the model's notes, are logged on standard error unless quiet.
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
     // Opens the pseudo-terminal and starts serving; false with a reason on failure.
@@ -73,9 +73,10 @@ private:
     NsTimer m_writeTimer;
     std::deque<Incoming> m_in;
     std::deque<Outgoing> m_out;
-    qint64 m_rxFreeNs = 0; // when the receiving wire is free for the next byte
-    qint64 m_txFreeNs = 0; // the same for the sending wire
-    qsizetype m_loggedFrames = 0;
+    qint64 m_rxFreeNs = 0;     // when the receiving wire is free for the next byte
+    qint64 m_txFreeNs = 0;     // the same for the sending wire
+    qint64 m_loggedFrames = 0; // frames and notes of the model printed so far
+    qint64 m_loggedNotes = 0;
 };
 
 } // namespace tavik::sim

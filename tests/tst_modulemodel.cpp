@@ -9,6 +9,9 @@ using tavik::sim::ModuleModel;
 
 namespace {
 
+// Memory ranges: address and length.
+using Ranges = QList<std::pair<int, int>>;
+
 // Decimal byte values separated by blanks: "2 0 18 0 0 0 3 3".
 QByteArray bytes(const QString &text)
 {
@@ -105,11 +108,18 @@ private Q_SLOTS:
     void lineSpeed();
     void speedChangeMidFrameDropsIt();
     void baudCodeTakesEffectAfterInit();
+    void baudCodeAtInit_data();
+    void baudCodeAtInit();
     void characterMode();
     void faults_data();
     void faults();
     void hangupDue();
     void stateJson();
+    void writtenRanges_data();
+    void writtenRanges();
+    void logsKeepTheLatest();
+    void longFrameIsCutInTheLog();
+    void blockInStateIsTheDisplayNow();
 };
 
 void TestModuleModel::exchange_data()
@@ -417,7 +427,7 @@ void TestModuleModel::showBlock()
     QCOMPARE(b.width, quint32(width));
     QCOMPARE(b.height, quint32(height));
     QCOMPARE(b.packed, packed);
-    QCOMPARE(b.bytes, shown);
+    QCOMPARE(b.landed, quint32(shown.size()));
 }
 
 void TestModuleModel::lineSpeed_data()
@@ -484,6 +494,45 @@ void TestModuleModel::baudCodeTakesEffectAfterInit()
     QVERIFY(feedAll(m, probe).isEmpty());
     m.setLineBaud(9600);
     QCOMPARE(feedAll(m, probe), QByteArray(1, char(tavik::ACK)));
+}
+
+void TestModuleModel::baudCodeAtInit_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("speed"); // after the initialise frame
+    QTest::addColumn<bool>("noted");
+
+    QTest::newRow("code 0") << 0 << 9600 << false;
+    QTest::newRow("code 4") << 4 << 115200 << false;
+    QTest::newRow("code 5 names no speed") << 5 << 19200 << true;
+    QTest::newRow("code 255 names no speed") << 255 << 19200 << true;
+}
+
+// A code that names no speed must not leave the module deaf at every rate.
+void TestModuleModel::baudCodeAtInit()
+{
+    QFETCH(int, code);
+    QFETCH(int, speed);
+    QFETCH(bool, noted);
+
+    Module m;
+    feedAll(m, frame(tavik::CMD_WRITEREGS, QByteArray{} + char(78) + char(code)));
+    QCOMPARE(feedAll(m, frame(tavik::CMD_INIT, {})), QByteArray::fromHex("1406"));
+    QCOMPARE(int(m.registers[78]), code);
+    QCOMPARE(m.moduleBaud(), speed);
+    m.setLineBaud(speed);
+    QCOMPARE(feedAll(m, bytes("3 3 2 0 18 0 0 0 3 3")), QByteArray(1, char(tavik::ACK)));
+    QCOMPARE(m.notes().size(), noted ? 1 : 0);
+    if (noted) {
+        QVERIFY2(m.notes().first().contains(QStringLiteral("code %1").arg(code)),
+                 qPrintable(m.notes().first()));
+        QCOMPARE(m.stateJson()[QStringLiteral("notes")].toArray().size(), 1);
+    }
+
+    // A later initialise with a good code switches as usual.
+    feedAll(m, frame(tavik::CMD_WRITEREGS, QByteArray{} + char(78) + char(2)));
+    feedAll(m, frame(tavik::CMD_INIT, {}));
+    QCOMPARE(m.moduleBaud(), 38400);
 }
 
 void TestModuleModel::characterMode()
@@ -632,6 +681,112 @@ void TestModuleModel::stateJson()
     QCOMPARE(foreign[QStringLiteral("complete")].toBool(), true);
     QCOMPARE(foreign[QStringLiteral("answered")].toBool(), false);
     QCOMPARE(frames[6].toObject()[QStringLiteral("replies")].toString(), QStringLiteral("1406"));
+}
+
+void TestModuleModel::writtenRanges_data()
+{
+    QTest::addColumn<Ranges>("writes"); // address, length
+    QTest::addColumn<Ranges>("ranges");
+
+    QTest::newRow("across whole words") << Ranges{{60, 200}} << Ranges{{60, 200}};
+    QTest::newRow("one gap") << Ranges{{0, 1}, {2, 1}} << Ranges{{0, 1}, {2, 1}};
+    QTest::newRow("adjoining writes join") << Ranges{{15, 5}, {10, 5}} << Ranges{{10, 10}};
+    QTest::newRow("overlapping writes join") << Ranges{{128, 64}, {100, 40}} << Ranges{{100, 92}};
+    QTest::newRow("last byte") << Ranges{{0xFFFFFF, 1}} << Ranges{{0xFFFFFF, 1}};
+}
+
+void TestModuleModel::writtenRanges()
+{
+    QFETCH(Ranges, writes);
+    QFETCH(Ranges, ranges);
+
+    Module m;
+    for (const auto &[address, length] : writes) {
+        feedAll(m, setMemoryAddress(quint32(address)));
+        feedAll(m, frame(tavik::CMD_WRITEMEM, QByteArray(length, char(address % 251))));
+    }
+    Ranges found;
+    for (const QJsonValue &r : m.stateJson()[QStringLiteral("memory")].toArray())
+        found.append({r[QStringLiteral("address")].toInt(), r[QStringLiteral("length")].toInt()});
+    QCOMPARE(found, ranges);
+}
+
+// A day of traffic does not grow the logs: each keeps its latest entries and counts them all.
+void TestModuleModel::logsKeepTheLatest()
+{
+    Module m;
+    m.setLogLimit(3);
+    for (quint32 i = 0; i < 5; ++i) {
+        feedAll(m, setDisplayAddress(i));
+        feedAll(m, showFrame(false, 1, i + 1));
+    }
+    QCOMPARE(m.frameCount(), 10);
+    QCOMPARE(m.frames().size(), 3);
+    QCOMPARE(m.frames().first().command, tavik::CMD_SHOWBLOCK); // the 8th frame
+    QCOMPARE(m.frames().at(1).args, tavik::le24(4));
+    QCOMPARE(m.blockCount(), 5);
+    QCOMPARE(m.blocks().size(), 3);
+    QCOMPARE(m.blocks().first().display, 2u);
+    QCOMPARE(m.blocks().last().height, 5u);
+
+    const QJsonObject s = m.stateJson();
+    QCOMPARE(s[QStringLiteral("frames")].toArray().size(), 3);
+    QCOMPARE(s[QStringLiteral("frameCount")].toInt(), 10);
+    QCOMPARE(s[QStringLiteral("blocks")].toArray().size(), 3);
+    QCOMPARE(s[QStringLiteral("blockCount")].toInt(), 5);
+
+    m.setLogLimit(1);
+    QCOMPARE(m.frames().size(), 1);
+    QCOMPARE(m.blocks().size(), 1);
+    QCOMPARE(m.blocks().first().display, 4u);
+}
+
+void TestModuleModel::longFrameIsCutInTheLog()
+{
+    QByteArray data(10000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i % 7 + 10);
+    Module m;
+    feedAll(m, setMemoryAddress(0));
+    QCOMPARE(feedAll(m, frame(tavik::CMD_WRITEMEM, data)).size(), 10000 / 64 + 1);
+    QCOMPARE(m.memory(0, 10000), data); // the memory keeps every byte
+    const tavik::sim::FrameRecord &f = m.frames().last();
+    QCOMPARE(f.args, data.left(tavik::sim::FrameRecord::LoggedBytes));
+    QCOMPARE(f.argCount, 10000);
+    QCOMPARE(f.replyCount, 10000 / 64 + 1);
+    QCOMPARE(f.replies.size(), 10000 / 64 + 1);
+    QVERIFY(f.accepted);
+
+    QByteArray text(ModuleModel::TextLogBytes + 10, 'a');
+    text.append("end");
+    feedAll(m, frame(tavik::CMD_TEXT, text));
+    QCOMPARE(m.text().codes.size(), ModuleModel::TextLogBytes);
+    QVERIFY(m.text().codes.endsWith("aend"));
+}
+
+// Block copies share the one display memory: the state shows what stands at each block's place
+// now, at most JsonBlockBytes of it.
+void TestModuleModel::blockInStateIsTheDisplayNow()
+{
+    Module m;
+    feedAll(m, setMemoryAddress(0));
+    feedAll(m, frame(tavik::CMD_WRITEMEM, bytes("1 2 4 5 6 7")));
+    feedAll(m, setDisplayAddress(100));
+    feedAll(m, showFrame(false, 2, 2)); // 1 2 4 5 at 100
+    feedAll(m, setMemoryAddress(4));
+    feedAll(m, showFrame(false, 2, 1));     // 6 7 over the first two
+    feedAll(m, showFrame(false, 256, 512)); // 128 kB, mostly erased memory
+    QCOMPARE(m.display(100, 4), QByteArray::fromHex("0607ffff"));
+
+    const QJsonArray blocks = m.stateJson()[QStringLiteral("blocks")].toArray();
+    QCOMPARE(blocks.size(), 3);
+    const QJsonObject first = blocks[0].toObject();
+    QCOMPARE(first[QStringLiteral("length")].toInt(), 4);
+    QCOMPARE(first[QStringLiteral("hex")].toString(), QStringLiteral("0607ffff"));
+    const QJsonObject big = blocks[2].toObject();
+    QCOMPARE(big[QStringLiteral("length")].toInt(), 256 * 512);
+    QCOMPARE(big[QStringLiteral("hex")].toString().size(),
+             qsizetype(2 * ModuleModel::JsonBlockBytes));
 }
 
 QTEST_GUILESS_MAIN(TestModuleModel)

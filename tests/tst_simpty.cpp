@@ -131,6 +131,7 @@ private Q_SLOTS:
     void timing();
     void portReopens();
     void stateAndLink();
+    void logLimit();
     void hangUp_data();
     void hangUp();
 };
@@ -253,6 +254,24 @@ void TestSimPty::stateAndLink()
     QVERIFY(sim.stop());
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(readJson(state)[QStringLiteral("frames")].toArray().size(), 3);
+}
+
+void TestSimPty::logLimit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    Sim sim;
+    QVERIFY(sim.start({"--state", state, "--log-limit", "2"}));
+    QSerialPort port;
+    QVERIFY2(openPort(port, sim.device(), 19200), qPrintable(port.errorString()));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(exchange(port, Probe, 1), QByteArray("\x06"));
+    port.close();
+    QVERIFY(sim.stop());
+    const QJsonObject s = readJson(state);
+    QCOMPARE(s[QStringLiteral("frames")].toArray().size(), 2);
+    QCOMPARE(s[QStringLiteral("frameCount")].toInt(), 3);
 }
 
 void TestSimPty::hangUp_data()
