@@ -33,6 +33,7 @@ class TestRegisterWindows : public QObject {
 private Q_SLOTS:
     void modifyRegistersReadsOnce();
     void boxUseLoadsHiddenWithoutSecondRead();
+    void modifyRegistersWhileAnotherExchangeRuns();
     void closingRegisterWindowUnloadsBoth();
     void slideShowCloseOnlyHides();
     void readShowsColoursOnBars_data();
@@ -100,6 +101,29 @@ void TestRegisterWindows::boxUseLoadsHiddenWithoutSecondRead()
     w.modifyRegisters();
     QVERIFY(w.form4()->isVisible());
     QCOMPARE(w.frames(CMD_READREGS), 4);
+}
+
+// "Modify Registers" while another window's exchange runs would load a window whose read is
+// refused: it only beeps and leaves the window unloaded; afterwards it loads and reads. A loaded
+// window is shown even then.
+void TestRegisterWindows::modifyRegistersWhileAnotherExchangeRuns()
+{
+    RegisterWindowFixture w;
+    QSignalSpy refusals(w.form1.get(), &Form1::exchangeRefused);
+    {
+        Exchange other(w.m);
+        w.modifyRegisters();
+        QVERIFY(!w.form4());
+        QCOMPARE(refusals.count(), 1);
+    }
+    w.modifyRegisters();
+    QVERIFY(w.form4() && w.form4()->isVisible());
+    QCOMPARE(w.frames(CMD_READREGS), 4);
+    w.form4()->hide();
+    Exchange other(w.m);
+    w.modifyRegisters();
+    QVERIFY(w.form4()->isVisible());
+    QCOMPARE(refusals.count(), 1);
 }
 
 // Closing the register window, by its close box or by the program, unloads the slide-show window

@@ -145,6 +145,13 @@ void RegisterWindows::showRegisterWindow()
     // again.
     if (m_loading || m_unloadForm4)
         return;
+    // Loading would read while another exchange runs, and the read would be refused: the click
+    // only beeps, as a button of any other exchange does, and the window stays unloaded.
+    if (!m_form4 && m_link.busy()) {
+        if (LinkHost *host = m_link.host())
+            host->refused();
+        return;
+    }
     Form4 *f = loadRegisterWindow();
     if (!f)
         return;

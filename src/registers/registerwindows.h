@@ -45,7 +45,8 @@ public:
 
     // "Modify Registers": shows the register window, loading it (and so reading the module)
     // first when it is not loaded. A window loaded hidden by another use is shown without a
-    // second read.
+    // second read. While another exchange runs an unloaded window is not loaded: the link's host
+    // is told of the refusal.
     void showRegisterWindow();
 
     // The windows as loaded now; null when not loaded. The register-file chooser is null once
