@@ -6,6 +6,7 @@
 #include "image/bmploader.h"
 #include "link/portmap.h"
 #include "link/qtserialcontrol.h"
+#include "link/wiretrace.h"
 #include "startup/devicesearch.h"
 
 #include <QDir>
@@ -63,6 +64,17 @@ CtlSession::CtlSession(const CtlOptions &options)
     m_control->setPortNumber(m_module->commport);
     m_module->setControl(m_control);
     m_module->setHost(this);
+    if (!options.trace.isEmpty()) {
+        QString reason;
+        std::unique_ptr<WireTrace> trace = WireTrace::appendTo(options.trace, &reason);
+        if (trace) {
+            m_module->setTrace(std::move(trace));
+        } else {
+            err() << "tavikctl: cannot open the trace file "
+                  << QDir::toNativeSeparators(options.trace) << ": " << reason << Qt::endl;
+            m_valid = false;
+        }
+    }
 
     if (!options.baud.isEmpty() && !searchRates().contains(options.baud)) {
         err() << "tavikctl: --baud takes one of " << searchRates().join(QStringLiteral(", "))

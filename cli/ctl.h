@@ -28,6 +28,7 @@ struct CtlOptions {
     QString port = QStringLiteral("COM1"); // COM1..COM4 or a device path
     QString baud;                          // empty: the command's default
     QString address = QStringLiteral("0"); // read like the main window's address box
+    QString trace;                         // the wire trace's file; empty: no trace
 };
 
 // Reporter for the command line: messages go to standard error.

@@ -82,7 +82,11 @@ int main(int argc, char *argv[])
         QStringLiteral("address"),
         QStringLiteral("Module address, read as the address box is (default 0)."),
         QStringLiteral("TEXT"), QStringLiteral("0"));
-    parser.addOptions({port, baud, address});
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Append every byte on the serial line, decoded and timed, to FILE."),
+        QStringLiteral("FILE"));
+    parser.addOptions({port, baud, address, trace});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
 
     // File names need not be valid UTF-8: each argument keeps its bytes (arguments() would turn
@@ -113,5 +117,6 @@ int main(int argc, char *argv[])
     options.port = parser.value(port);
     options.baud = parser.value(baud);
     options.address = parser.value(address);
+    options.trace = parser.value(trace);
     return finishOutput(found->second.run(options, words));
 }

@@ -1,12 +1,15 @@
 #include "app/form1.h"
 #include "app/module1.h"
+#include "common/filenames.h"
 #include "kit/uifonts.h"
 #include "link/qtserialcontrol.h"
+#include "link/wiretrace.h"
 #include "startup/frmsplash.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 using namespace tavik;
@@ -22,6 +25,16 @@ int main(int argc, char *argv[])
 
     Module1 m;
     std::unique_ptr<Form1> form1;
+
+    // TAVIK_TRACE=FILE appends a trace of every byte on the serial line to FILE, for a bug report.
+    if (const QByteArray trace = qgetenv("TAVIK_TRACE"); !trace.isEmpty()) {
+        QString reason;
+        if (std::unique_ptr<WireTrace> wire = WireTrace::appendTo(decodeFileName(trace), &reason))
+            m.setTrace(std::move(wire));
+        else
+            std::fprintf(stderr, "tavik: cannot open the trace file %s: %s\n", trace.constData(),
+                         qPrintable(reason));
+    }
 
     // The main window owns the serial control, so the control's first use creates it, hidden;
     // its creation sets the port options before the port is first opened.

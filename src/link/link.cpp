@@ -2,6 +2,7 @@
 
 #include "common/leadingnumber.h"
 #include "link/timing.h"
+#include "link/wiretrace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,18 @@ void Link::setHost(LinkHost *host)
     m_host = host ? host : &defaultHost;
 }
 
+void Link::setTrace(std::unique_ptr<WireTrace> trace)
+{
+    m_trace = std::move(trace);
+}
+
+void Link::put(SerialControl *control, quint8 b)
+{
+    control->writeByte(b);
+    if (m_trace)
+        m_trace->sent(b);
+}
+
 void Link::setReplyTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds hidden)
 {
     m_replyTimeout = normal;
@@ -95,8 +108,8 @@ std::optional<quint8> Link::addressByte() const
 void Link::sendetx()
 {
     if (SerialControl *c = control()) {
-        c->writeByte(ETX);
-        c->writeByte(ETX);
+        put(c, ETX);
+        put(c, ETX);
     }
 }
 
@@ -111,7 +124,7 @@ void Link::sendstx()
     // byte that the last frame carried; exchanges refuse out-of-range values before they start.
     if (const auto a = addressByte())
         m_lastAddress = *a;
-    c->writeByte(m_lastAddress);
+    put(c, m_lastAddress);
 }
 
 void Link::sendbyte(quint8 b)
@@ -119,9 +132,9 @@ void Link::sendbyte(quint8 b)
     SerialControl *c = control();
     if (!c)
         return;
-    c->writeByte(b);
+    put(c, b);
     if (b == ETX)
-        c->writeByte(FILL);
+        put(c, FILL);
 }
 
 void Link::sendaddress(quint8 command, quint32 address, bool leadPair)
@@ -143,33 +156,47 @@ bool Link::setupport(PortError *error)
             *error = PortError{PortError::Other, QString(), QStringLiteral("no serial control")};
         return false;
     }
-    if (c->isOpen())
+    if (c->isOpen()) {
         c->close();
+        if (m_trace)
+            m_trace->closed();
+    }
     // A chunk stored since the last wait (a reply that came after its step had timed out, or a
     // stray byte on a port left open) belongs to no step of the operation now starting.
+    if (gotreply && m_trace)
+        m_trace->discarded(inbuffer);
     gotreply = false;
     c->setBaudRate(baudrate.toInt());
     PortError failure;
     if (!c->open(&failure)) {
+        if (m_trace)
+            m_trace->openFailed(commport, failure.reason);
         if (error)
             *error = failure;
         return false;
     }
     c->clearInput();
     c->clearOutput();
+    if (m_trace)
+        m_trace->opened(commport, c->deviceText(), baudrate.toInt());
     return true;
 }
 
 void Link::closeport()
 {
-    if (m_control && m_control->isOpen())
+    if (m_control && m_control->isOpen()) {
         m_control->close();
+        if (m_trace)
+            m_trace->closed();
+    }
 }
 
 void Link::OnComm(const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return;
+    if (m_trace)
+        m_trace->received(chunk);
     inbuffer = chunk;
     gotreply = true;
     Q_EMIT chunkStored();
@@ -179,6 +206,8 @@ quint8 Link::getreply()
 {
     QElapsedTimer clock;
     clock.start();
+    if (m_trace)
+        m_trace->waiting();
     for (;;) {
         // Let whatever is pending run once: the received notification may be among it.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -188,15 +217,24 @@ quint8 Link::getreply()
             // Bytes after the first of the chunk, and bytes queued since, are not replies.
             if (portOpen())
                 m_control->clearInput();
+            if (m_trace)
+                m_trace->taken(reply);
             return reply;
         }
-        if (m_aborted || !portOpen())
+        if (m_aborted || !portOpen()) {
+            if (m_trace)
+                m_trace->noReply(m_aborted ? QStringLiteral("the exchange was aborted")
+                                           : QStringLiteral("the port is closed"));
             return NOREPLY;
+        }
 
         const auto limit = m_host->mainWindowVisible() ? m_replyTimeout : m_searchReplyTimeout;
         const auto left = limit - std::chrono::milliseconds(clock.elapsed());
-        if (left <= std::chrono::milliseconds::zero())
+        if (left <= std::chrono::milliseconds::zero()) {
+            if (m_trace)
+                m_trace->timedOut(limit);
             return NOREPLY;
+        }
 
         QEventLoop loop;
         QTimer deadline;
@@ -247,8 +285,10 @@ void Link::endWaits()
         loop->quit();
 }
 
-void Link::portLost(const QString &)
+void Link::portLost(const QString &reason)
 {
+    if (m_trace)
+        m_trace->lost(reason);
     // The control has closed itself; the running wait ends now as "no reply".
     endWaits();
     closeport();

@@ -9,10 +9,13 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 
 namespace tavik {
+
+class WireTrace;
 
 // What the link needs from the window that owns it: the address box read at every frame, and
 // whether the main window is visible (the reply wait is short while it is hidden).
@@ -48,6 +51,10 @@ public:
 
     void setHost(LinkHost *host);
     LinkHost *host() const { return m_host; }
+
+    // The wire trace (off, and costing nothing, until one is set). The link owns it.
+    void setTrace(std::unique_ptr<WireTrace> trace);
+    WireTrace *trace() const { return m_trace.get(); }
 
     // Frames. None of these opens the port, waits or reports an error.
     void sendetx();          // 3 3, unescaped
@@ -100,6 +107,7 @@ Q_SIGNALS:
 private:
     friend class Exchange;
     void attach(SerialControl *control);
+    void put(SerialControl *control, quint8 b);
     void portLost(const QString &reason);
     void endWaits();
 
@@ -112,6 +120,7 @@ private:
     QList<QEventLoop *> m_waits;
     std::chrono::milliseconds m_replyTimeout;
     std::chrono::milliseconds m_searchReplyTimeout;
+    std::unique_ptr<WireTrace> m_trace;
 };
 
 // Held by every exchange with the module for as long as it runs: a second exchange, from any

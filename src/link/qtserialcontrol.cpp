@@ -67,6 +67,7 @@ bool QtSerialControl::open(PortError *error)
         return false;
     }
     m_port.setRequestToSend(true);
+    m_opened = device;
     return true;
 }
 
@@ -111,6 +112,11 @@ void QtSerialControl::writeByte(quint8 b)
     m_port.write(&c, 1);
     // Hand the byte to the driver now rather than when the event loop next runs.
     m_port.flush();
+}
+
+QString QtSerialControl::deviceText() const
+{
+    return m_port.isOpen() ? m_opened : QString();
 }
 
 void QtSerialControl::readAllWaiting()

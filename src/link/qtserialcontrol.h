@@ -23,6 +23,7 @@ public:
     void clearOutput() override;
     void setRts(bool on) override;
     void writeByte(quint8 b) override;
+    QString deviceText() const override;
 
 private:
     void readAllWaiting();
@@ -30,6 +31,7 @@ private:
 
     QSerialPort m_port;
     QString m_device; // empty: the COMn mapping
+    QString m_opened; // the device the port is open on
     int m_portNumber = 1;
     qint32 m_baud = 9600;
 };

@@ -43,6 +43,10 @@ public:
     // Output: one byte, after any written before.
     virtual void writeByte(quint8 b) = 0;
 
+    // What the open port is, for the wire trace: its device and how it was set up. Empty where
+    // there is nothing to say beyond the port number.
+    virtual QString deviceText() const { return {}; }
+
 Q_SIGNALS:
     // OnComm with "bytes received": every byte that was waiting, at least one.
     void received(const QByteArray &chunk);
