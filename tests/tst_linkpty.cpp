@@ -19,6 +19,7 @@ private Q_SLOTS:
     void probeAtEachSpeed_data();
     void probeAtEachSpeed();
     void hangupEndsWait();
+    void lowLatencyRefusedSilently();
     void tavikctl_data();
     void tavikctl();
 };
@@ -82,6 +83,25 @@ void TestLinkPty::hangupEndsWait()
     QCOMPARE(got, NOREPLY);
     QVERIFY2(clock.elapsed() < 15000, "the line dropped: the wait ends, it is not waited out");
     QVERIFY(!link.m.portOpen());
+}
+
+// A pseudo-terminal has no latency timer to lower: the port opens and works as before, and says
+// nothing of low latency.
+void TestLinkPty::lowLatencyRefusedSilently()
+{
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    PtyLink link(sim.device());
+    quint8 got = 0xFF;
+    PortError error;
+    QVERIFY2(probe(link.m, &got, &error), qPrintable(error.reason));
+    QCOMPARE(got, ACK);
+    QCOMPARE(link.control.deviceText(), sim.device());
+    link.m.closeport();
+    QVERIFY(link.control.deviceText().isEmpty());
+    // Opened again after the close, as every operation does.
+    QVERIFY(probe(link.m, &got, &error));
+    QCOMPARE(got, ACK);
 }
 
 void TestLinkPty::tavikctl_data()

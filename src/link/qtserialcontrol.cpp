@@ -4,7 +4,41 @@
 
 #include <QFileInfo>
 
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace tavik {
+
+namespace {
+
+// Sets or clears the driver's low-latency flag. False where the driver has no such setting.
+bool setLowLatency(int fd, bool on, bool *wasOn = nullptr)
+{
+#ifdef Q_OS_LINUX
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return false;
+    const bool before = (serial.flags & ASYNC_LOW_LATENCY) != 0;
+    if (wasOn)
+        *wasOn = before;
+    if (before == on)
+        return true;
+    if (on)
+        serial.flags |= ASYNC_LOW_LATENCY;
+    else
+        serial.flags &= ~ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(on);
+    Q_UNUSED(wasOn);
+    return false;
+#endif
+}
+
+} // namespace
 
 QtSerialControl::QtSerialControl(QObject *parent)
     : SerialControl(parent)
@@ -31,8 +65,7 @@ void QtSerialControl::setBaudRate(qint32 baud)
 
 bool QtSerialControl::open(PortError *error)
 {
-    if (m_port.isOpen())
-        m_port.close();
+    close();
     const QString device = m_device.isEmpty() ? deviceForPort(m_portNumber) : m_device;
     if (device.isEmpty()) {
         if (error)
@@ -68,6 +101,9 @@ bool QtSerialControl::open(PortError *error)
     }
     m_port.setRequestToSend(true);
     m_opened = device;
+    bool wasOn = false;
+    m_lowLatency = setLowLatency(int(m_port.handle()), true, &wasOn);
+    m_restore = m_lowLatency && !wasOn;
     return true;
 }
 
@@ -75,8 +111,13 @@ void QtSerialControl::close()
 {
     if (m_port.isOpen()) {
         m_port.flush();
+        // The adapter goes back to the timer it had for the next program.
+        if (m_restore)
+            setLowLatency(int(m_port.handle()), false);
         m_port.close();
     }
+    m_lowLatency = false;
+    m_restore = false;
 }
 
 bool QtSerialControl::isOpen() const
@@ -116,7 +157,9 @@ void QtSerialControl::writeByte(quint8 b)
 
 QString QtSerialControl::deviceText() const
 {
-    return m_port.isOpen() ? m_opened : QString();
+    if (!m_port.isOpen())
+        return {};
+    return m_lowLatency ? m_opened + QStringLiteral(", low latency") : m_opened;
 }
 
 void QtSerialControl::readAllWaiting()
@@ -139,6 +182,9 @@ void QtSerialControl::portError(QSerialPort::SerialPortError error)
         m_port.clearError();
         if (m_port.isOpen())
             m_port.close();
+        // Nothing to give back on a device that is gone.
+        m_lowLatency = false;
+        m_restore = false;
         Q_EMIT lost(reason);
         return;
     }
