@@ -25,6 +25,17 @@ QByteArray hexOf(const QJsonObject &object)
     return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
 }
 
+// The 40 x 30 picture at 1 bpp of bitmap() as a file in dir; empty when it cannot be written.
+QString writePicture(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+    QFile file(path);
+    const QByteArray bytes = bitmap(40, 30, 1);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 } // namespace
 
 class TestTransferPty : public QObject {
@@ -85,11 +96,8 @@ void TestTransferPty::uploadAndShow()
 void TestTransferPty::tavikctlUploadAndShow()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bitmap(40, 30, 1));
-    file.close();
+    const QString path = writePicture(dir);
+    QVERIFY(!path.isEmpty());
     const QByteArray flat = bitmapFlat(40, 30, 1);
 
     SimProcess sim({QStringLiteral("--baud-code"), QStringLiteral("4")});
@@ -170,11 +178,8 @@ void TestTransferPty::tavikctlLineDrops()
     QFETCH(QString, message);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bitmap(40, 30, 1));
-    file.close();
+    const QString path = writePicture(dir);
+    QVERIFY(!path.isEmpty());
 
     SimProcess sim({QStringLiteral("--hangup-after"), QString::number(hangupAfter)});
     QVERIFY(!sim.device().isEmpty());
