@@ -56,9 +56,9 @@ private Q_SLOTS:
 
 void TestWireTrace::knownExchanges()
 {
-    LinkFixture f;
-    QBuffer buffer;
+    QBuffer buffer; // outlives the link and its trace
     QVERIFY(buffer.open(QIODevice::WriteOnly));
+    LinkFixture f;
     f.m.setTrace(std::make_unique<WireTrace>(&buffer));
 
     // A transfer from memory 771 (hexadecimal 303: two escaped 3s) of a block 4 bytes wide.
