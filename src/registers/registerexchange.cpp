@@ -6,6 +6,8 @@
 #include "registers/registerfile.h"
 #include "registers/registermap.h"
 
+#include <functional>
+
 namespace tavik {
 
 namespace {
@@ -33,10 +35,26 @@ bool openRun(Link &link, Reporter &report, quint8 command)
     return true;
 }
 
-// The outcome of a run that could not start: nothing sent yet, or runs already behind it.
-Outcome notOpened(bool firstRun)
+// The read and the write: one run per register group, in index order, each on a freshly opened
+// port (setupport closes the one before). run sends the rest of its frame and gives false when it
+// failed, which ends the exchange; the port is closed at the end either way.
+Outcome eachGroup(Link &link, Reporter &report, quint8 command,
+                  const std::function<bool(const RegisterGroup &)> &run)
 {
-    return firstRun ? Outcome::NotStarted : Outcome::Failed;
+    Outcome outcome = Outcome::Done;
+    for (const RegisterGroup &group : RegisterGroups) {
+        if (!openRun(link, report, command)) {
+            // Nothing sent yet, or runs already behind it.
+            outcome = &group == &RegisterGroups.front() ? Outcome::NotStarted : Outcome::Failed;
+            break;
+        }
+        if (!run(group)) {
+            outcome = Outcome::Failed;
+            break;
+        }
+    }
+    link.closeport();
+    return outcome;
 }
 
 } // namespace
@@ -49,22 +67,15 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
     if (!checkAddressBox(link, report))
         return Outcome::NotStarted;
 
-    Outcome outcome = Outcome::Done;
-    for (const RegisterGroup &group : RegisterGroups) {
-        if (!openRun(link, report, CMD_READREGS)) {
-            outcome = notOpened(group.first == RegisterGroups.front().first);
-            break;
-        }
+    return eachGroup(link, report, CMD_READREGS, [&](const RegisterGroup &group) {
         const bool colour = group.first == ColourFirst;
         for (int i = group.first; i < group.first + group.count; ++i) {
             link.sendbyte(quint8(i));
             // Not tested: a register that does not answer in time reads as 0.
             quint8 value = link.getreply();
             // The program is closing: the boxes may be going with it.
-            if (link.aborted()) {
-                link.closeport();
-                return Outcome::Failed;
-            }
+            if (link.aborted())
+                return false;
             // The module keeps a colour level in the high four bits.
             if (colour)
                 value &= ColourLevelMask;
@@ -76,15 +87,14 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
         link.sendetx();
         if (link.getreply() != ACK) {
             fail(link, report, RegCommErrorText);
-            outcome = Outcome::Failed;
-            break;
+            return false;
         }
-        link.closeport();
-        if (colour)
+        if (colour) {
+            link.closeport();
             boxes.recolourSwatches();
-    }
-    link.closeport();
-    return outcome;
+        }
+        return true;
+    });
 }
 
 Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
@@ -100,40 +110,25 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
     if (!bytes)
         return Outcome::NotStarted;
 
-    Outcome outcome = Outcome::Done;
-    for (const RegisterGroup &group : RegisterGroups) {
-        if (!openRun(link, report, CMD_WRITEREGS)) {
-            outcome = notOpened(group.first == RegisterGroups.front().first);
-            break;
-        }
+    return eachGroup(link, report, CMD_WRITEREGS, [&](const RegisterGroup &group) {
         link.sendbyte(quint8(group.first));
-        bool acknowledged = true;
         for (int i = group.first; i < group.first + group.count; ++i) {
             link.sendbyte((*bytes)[size_t(i)]);
             if (link.getreply() != DC4) {
                 // The frame stays open; the next run's lead pair ends it.
                 fail(link, report, RegNoDc4Text);
-                acknowledged = false;
-                break;
+                return false;
             }
         }
-        if (acknowledged) {
-            link.sendetx();
-            if (link.getreply() != ACK) {
-                fail(link, report, RegCommErrorText);
-                acknowledged = false;
-            }
-        }
-        if (!acknowledged) {
-            outcome = Outcome::Failed;
-            break;
+        link.sendetx();
+        if (link.getreply() != ACK) {
+            fail(link, report, RegCommErrorText);
+            return false;
         }
         if (group.first == SlideShowFirst)
             boxes.raiseSlideShow();
-        link.closeport();
-    }
-    link.closeport();
-    return outcome;
+        return true;
+    });
 }
 
 Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report)
