@@ -35,6 +35,16 @@ bool openRun(Link &link, Reporter &report, quint8 command)
     return true;
 }
 
+// The end pair, which the module answers with ACK once it has taken the whole frame.
+bool endRun(Link &link, Reporter &report)
+{
+    link.sendetx();
+    if (link.getreply() == ACK)
+        return true;
+    fail(link, report, RegCommErrorText);
+    return false;
+}
+
 // The read and the write: one run per register group, in index order, each on a freshly opened
 // port (setupport closes the one before). run sends the rest of its frame and gives false when it
 // failed, which ends the exchange; the port is closed at the end either way.
@@ -84,11 +94,8 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
             if (colour)
                 boxes.setColourBar(i - ColourFirst, boxBarValue(text));
         }
-        link.sendetx();
-        if (link.getreply() != ACK) {
-            fail(link, report, RegCommErrorText);
+        if (!endRun(link, report))
             return false;
-        }
         if (colour) {
             link.closeport();
             boxes.recolourSwatches();
@@ -120,11 +127,8 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
                 return false;
             }
         }
-        link.sendetx();
-        if (link.getreply() != ACK) {
-            fail(link, report, RegCommErrorText);
+        if (!endRun(link, report))
             return false;
-        }
         if (group.first == SlideShowFirst)
             boxes.raiseSlideShow();
         return true;
@@ -144,14 +148,9 @@ Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report)
     Outcome outcome = Outcome::Failed;
     if (link.getreply() != DC4) {
         fail(link, report, RegNoDc4Text);
-    } else {
-        link.sendetx();
-        if (link.getreply() != ACK) {
-            fail(link, report, RegCommErrorText);
-        } else {
-            boxes.raiseSlideShow();
-            outcome = Outcome::Done;
-        }
+    } else if (endRun(link, report)) {
+        boxes.raiseSlideShow();
+        outcome = Outcome::Done;
     }
     link.closeport();
     return outcome;
