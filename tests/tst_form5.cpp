@@ -2,6 +2,7 @@
 // marks, the swatches from the register window's colour boxes, and its layout.
 
 #include "kit/busymark.h"
+#include "kit/swatch.h"
 #include "kit/twips.h"
 #include "link/protocol.h"
 #include "linkfixture.h"

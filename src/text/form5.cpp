@@ -2,6 +2,7 @@
 
 #include "kit/busymark.h"
 #include "kit/controls.h"
+#include "kit/swatch.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,28 +56,6 @@ QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, in
 
 } // namespace
 
-OvalSwatch::OvalSwatch(QWidget *parent)
-    : QWidget(parent)
-{
-}
-
-void OvalSwatch::setColour(const QColor &colour)
-{
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-void OvalSwatch::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    p.setBrush(m_colour);
-    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-}
-
 Form5::InUse::InUse(Form5 &window)
     : m_window(window)
 {
@@ -111,14 +89,14 @@ void Form5::buildControls()
     Text1 = textBox(attributeFrame, "Text1", QString(), twipsRect(120, 348, 372, 288));
     VScroll1 = spinner(attributeFrame, "VScroll1", twipsRect(600, 360, 252, 288), MaxTextColour,
                        MaxTextColour);
-    Shape1 = place(new OvalSwatch(attributeFrame), "Shape1", twipsRect(960, 372, 252, 288),
-                   defaultFont());
+    Shape1 = place(new Swatch(attributeFrame, Swatch::Shape::Oval), "Shape1",
+                   twipsRect(960, 372, 252, 288), defaultFont());
     Label1 = label(attributeFrame, "Label1", QStringLiteral("Forground Colour"),
                    twipsRect(1320, 300, 732, 372));
     Text2 = textBox(attributeFrame, "Text2", BoxAtOpening, twipsRect(120, 780, 372, 288));
     VScroll2 = spinner(attributeFrame, "VScroll2", twipsRect(600, 780, 252, 288), MaxTextColour, 0);
-    Shape2 = place(new OvalSwatch(attributeFrame), "Shape2", twipsRect(960, 780, 252, 288),
-                   defaultFont());
+    Shape2 = place(new Swatch(attributeFrame, Swatch::Shape::Oval), "Shape2",
+                   twipsRect(960, 780, 252, 288), defaultFont());
     Label2 = label(attributeFrame, "Label2", QStringLiteral("Background Colour"),
                    twipsRect(1320, 780, 912, 372));
     Option1 = place(new QRadioButton(QStringLiteral("Size 8x8"), attributeFrame), "Option1",
@@ -248,7 +226,7 @@ void Form5::clearDisplay()
     run(Command6, cleardisplay);
 }
 
-void Form5::colourChanged(QScrollBar *spinner, QLineEdit *box, OvalSwatch *swatch)
+void Form5::colourChanged(QScrollBar *spinner, QLineEdit *box, Swatch *swatch)
 {
     InUse inUse(*this);
     box->setText(spinnerText(spinnerValue(spinner)));

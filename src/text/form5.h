@@ -2,7 +2,6 @@
 
 #include "text/textexchange.h"
 
-#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -18,21 +17,7 @@ namespace tavik {
 
 class Link;
 class RegisterBoxes;
-
-// An oval filled solid with one colour, black at first.
-class OvalSwatch final : public QWidget {
-    Q_OBJECT
-public:
-    explicit OvalSwatch(QWidget *parent);
-    QColor colour() const { return m_colour; }
-    void setColour(const QColor &colour);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_colour = Qt::black;
-};
+class Swatch;
 
 // The character window, "TAVIK Character set": the character attribute, the writing position,
 // the text area and the character-mode commands. The commands read the spinners and the size
@@ -77,11 +62,11 @@ public:
     QGroupBox *attributeFrame = nullptr; // "Character Attribute"
     QLineEdit *Text1 = nullptr;          // foreground box
     QScrollBar *VScroll1 = nullptr;      // foreground spinner
-    OvalSwatch *Shape1 = nullptr;        // foreground swatch
+    Swatch *Shape1 = nullptr;            // foreground swatch
     QLabel *Label1 = nullptr;
     QLineEdit *Text2 = nullptr;     // background box
     QScrollBar *VScroll2 = nullptr; // background spinner
-    OvalSwatch *Shape2 = nullptr;   // background swatch
+    Swatch *Shape2 = nullptr;       // background swatch
     QLabel *Label2 = nullptr;
     QRadioButton *Option1 = nullptr; // "Size 8x8"
     QRadioButton *Option2 = nullptr; // "Size 8x16"
@@ -120,7 +105,7 @@ private:
 
     void buildControls();
     void run(QPushButton *button, const std::function<Outcome(Link &, Reporter &)> &command);
-    void colourChanged(QScrollBar *spinner, QLineEdit *box, OvalSwatch *swatch);
+    void colourChanged(QScrollBar *spinner, QLineEdit *box, Swatch *swatch);
 
     Link &m_link;
     RegisterBoxesSource m_registerBoxes;
