@@ -5,6 +5,8 @@
 #include "link/protocol.h"
 #include "text/textencoder.h"
 
+#include <functional>
+
 namespace tavik {
 
 namespace {
@@ -47,12 +49,10 @@ Outcome endFrame(Link &link, Reporter &report)
     return expect(link, ACK, TextNoAckText, report) ? Outcome::Done : Outcome::Failed;
 }
 
-// The frame of "Display Character Set" and "Send Text", once the values are checked: the lead
-// pair ends whatever frame a failed exchange left open, then every code waits for its DC4.
+// The frame of "Display Character Set" and "Send Text": the lead pair ends whatever frame a
+// failed exchange left open, then every code waits for its DC4.
 Outcome sendcodes(Link &link, const QByteArray &codes, Reporter &report)
 {
-    if (!openPort(link, report))
-        return Outcome::NotStarted;
     link.sendetx();
     link.sendstx();
     link.sendbyte(CMD_TEXT);
@@ -62,6 +62,21 @@ Outcome sendcodes(Link &link, const QByteArray &codes, Reporter &report)
             return Outcome::Failed;
     }
     return endFrame(link, report);
+}
+
+// One exchange under the program-wide guard: the address box and the values are checked first
+// (valuesOk reports what it refuses), and only then is the port opened and the frame sent.
+Outcome exchange(Link &link, Reporter &report, const std::function<bool()> &valuesOk,
+                 const std::function<Outcome()> &frame)
+{
+    Exchange guard(link);
+    if (!guard)
+        return Outcome::NotStarted;
+    if (!checkAddressBox(link, report) || !valuesOk())
+        return Outcome::NotStarted;
+    if (!openPort(link, report))
+        return Outcome::NotStarted;
+    return frame();
 }
 
 } // namespace
@@ -81,80 +96,65 @@ bool checkPosition(int x, int y, Reporter &report)
 
 Outcome setattribute(Link &link, const TextAttribute &attribute, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report) || !checkAttribute(attribute, report))
-        return Outcome::NotStarted;
-    if (!openPort(link, report))
-        return Outcome::NotStarted;
-    link.sendstx();
-    link.sendbyte(CMD_ATTR);
-    link.sendbyte(quint8(attribute.size));
-    link.sendbyte(quint8(attribute.foreground));
-    link.sendbyte(quint8(attribute.background));
-    return endFrame(link, report);
+    return exchange(
+        link, report, [&] { return checkAttribute(attribute, report); },
+        [&] {
+            link.sendstx();
+            link.sendbyte(CMD_ATTR);
+            link.sendbyte(quint8(attribute.size));
+            link.sendbyte(quint8(attribute.foreground));
+            link.sendbyte(quint8(attribute.background));
+            return endFrame(link, report);
+        });
 }
 
 Outcome setposition(Link &link, int x, int y, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report) || !checkPosition(x, y, report))
-        return Outcome::NotStarted;
-    if (!openPort(link, report))
-        return Outcome::NotStarted;
-    link.sendstx();
-    link.sendbyte(CMD_TEXTPOS);
-    link.sendbyte(quint8(x));
-    link.sendbyte(quint8(y));
-    return endFrame(link, report);
+    return exchange(
+        link, report, [&] { return checkPosition(x, y, report); },
+        [&] {
+            link.sendstx();
+            link.sendbyte(CMD_TEXTPOS);
+            link.sendbyte(quint8(x));
+            link.sendbyte(quint8(y));
+            return endFrame(link, report);
+        });
 }
 
 Outcome cleardisplay(Link &link, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report))
-        return Outcome::NotStarted;
-    if (!openPort(link, report))
-        return Outcome::NotStarted;
-    link.sendstx();
-    link.sendbyte(CMD_CLEAR);
-    // The end pair only once the module says the display is clear.
-    if (!expect(link, DC4, TextNoDc4Text, report))
-        return Outcome::Failed;
-    return endFrame(link, report);
+    return exchange(
+        link, report, [] { return true; },
+        [&] {
+            link.sendstx();
+            link.sendbyte(CMD_CLEAR);
+            // The end pair only once the module says the display is clear.
+            if (!expect(link, DC4, TextNoDc4Text, report))
+                return Outcome::Failed;
+            return endFrame(link, report);
+        });
 }
 
 Outcome displaycharset(Link &link, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report))
-        return Outcome::NotStarted;
     QByteArray codes;
     for (int code = FirstCharacterSetCode; code <= LastCharacterSetCode; ++code)
         codes.append(char(code));
-    return sendcodes(link, codes, report);
+    return exchange(
+        link, report, [] { return true; }, [&] { return sendcodes(link, codes, report); });
 }
 
 Outcome sendtext(Link &link, const QString &text, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report))
-        return Outcome::NotStarted;
-    const EncodedText encoded = encodeText(text);
-    if (!encoded.ok()) {
-        report.message(encoded.refusal);
-        return Outcome::NotStarted;
-    }
-    return sendcodes(link, encoded.codes, report);
+    EncodedText encoded;
+    const auto encodable = [&] {
+        encoded = encodeText(text);
+        if (!encoded.ok())
+            report.message(encoded.refusal);
+        return encoded.ok();
+    };
+    return exchange(link, report, encodable,
+                    [&] { return sendcodes(link, encoded.codes, report); });
 }
 
 } // namespace tavik
