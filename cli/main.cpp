@@ -7,6 +7,7 @@
 #include "cli/textcommands.h"
 #include "cli/transfercommands.h"
 #include "common/filenames.h"
+#include "tavikversion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Talks to a TAVIK display module over a serial line.\n\n") + commandList());
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("COM1..COM4 or a device path (default COM1)."),
                                   QStringLiteral("PORT"), QStringLiteral("COM1"));
@@ -100,6 +102,10 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         out() << parser.helpText();
+        return finishOutput(ExitOk);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        out() << "tavikctl " << Version << '\n';
         return finishOutput(ExitOk);
     }
     QStringList words = parser.positionalArguments();

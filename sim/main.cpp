@@ -6,6 +6,7 @@
 
 #include "sim/modulemodel.h"
 #include "sim/ptyserver.h"
+#include "tavikversion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -89,6 +90,7 @@ Options parseOptions(const QCoreApplication &app)
         QStringLiteral("A simulated TAVIK display module on a pseudo-terminal. Prints the device "
                        "path on the first line of standard output."));
     p.addHelpOption();
+    p.addVersionOption();
     const auto opt = [&](const char *name, const char *help, const char *value = nullptr) {
         if (value)
             p.addOption({QLatin1String(name), QLatin1String(help), QLatin1String(value)});
@@ -177,6 +179,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavik-sim"));
+    QCoreApplication::setApplicationVersion(QLatin1String(tavik::Version));
     const Options options = parseOptions(app);
 
     ModuleModel model;

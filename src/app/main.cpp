@@ -5,17 +5,24 @@
 #include "link/qtserialcontrol.h"
 #include "link/wiretrace.h"
 #include "startup/frmsplash.h"
+#include "tavikversion.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace tavik;
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application starts, so it works where there is no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tavik %s\n", Version);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavik"));
     QApplication::setFont(defaultFont());
