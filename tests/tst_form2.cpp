@@ -1,11 +1,11 @@
 #include "app/form1.h"
 #include "app/module1.h"
-#include "kit/twips.h"
-#include "kit/widgetreporter.h"
 #include "bmpfixture.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/form2.h"
+#include "kit/twips.h"
+#include "kit/widgetreporter.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -290,6 +291,19 @@ void TestForm2::listsShowTheDirectory()
         writeFile(dir.filePath(QLatin1String(name)), bitmap(4, 4, 8));
     for (const char *name : {"zeta", "pics.bmp", "Alpha"})
         QVERIFY(dir.mkdir(QLatin1String(name)));
+    // Links: only the one that leads to a directory is a directory.
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("zeta")), dir.filePath(QStringLiteral("dirlink"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("d.txt")),
+                        dir.filePath(QStringLiteral("filelink"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("devlink"))));
+    // Nor is a FIFO or a device named like a bitmap a file to offer: opening one for the preview
+    // would wait for a writer.
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.bmp"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null.bmp"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")),
+                        dir.filePath(QStringLiteral("deadlink"))));
 
     MainWindow w;
     Form2 *f = w.openChooser(tmp.path());
@@ -309,7 +323,7 @@ void TestForm2::listsShowTheDirectory()
     QStringList subdirectories;
     for (int i = 0; i < item->childCount(); ++i)
         subdirectories << item->child(i)->text(0);
-    QCOMPARE(subdirectories, (QStringList{"Alpha", "pics.bmp", "zeta"}));
+    QCOMPARE(subdirectories, (QStringList{"Alpha", "dirlink", "pics.bmp", "zeta"}));
 
     // An ancestor opens as well as a subdirectory does.
     openDirectory(f, QStringLiteral("pics.bmp"));
@@ -557,6 +571,8 @@ void TestForm2::okRefused()
 
     QTest::mouseClick(f->Command1, Qt::LeftButton);
     QCOMPARE(w.messages.size(), 1);
+    // Over the chooser: over the main window, the window manager would raise that above it.
+    QCOMPARE(w.messageParents.first(), f);
     if (loaderSays)
         QCOMPARE(w.messages.first(), loadBmp(path).error);
     else if (!path.isEmpty())

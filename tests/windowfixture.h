@@ -19,7 +19,10 @@ struct MainWindowFixture {
     explicit MainWindowFixture(quint8 commport = 1)
     {
         using namespace std::chrono_literals;
-        setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
+        setMessageBoxFunction([this](QWidget *parent, const QString &text) {
+            messages.append(text);
+            messageParents.append(parent);
+        });
         module = &line->attachModule(1);
         m.commport = commport;
         m.baudrate = QStringLiteral("19200");
@@ -42,6 +45,7 @@ struct MainWindowFixture {
     sim::ModuleModel *module = nullptr;
     std::unique_ptr<Form1> form1;
     QStringList messages;
+    QList<QWidget *> messageParents; // the window each message box was shown over
 };
 
 } // namespace tavik::test

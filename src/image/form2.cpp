@@ -1,12 +1,12 @@
 #include "image/form2.h"
 
-#include "kit/controls.h"
 #include "app/form1.h"
 #include "app/module1.h"
+#include "image/readbmp.h"
+#include "kit/controls.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
-#include "image/readbmp.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -139,7 +139,10 @@ void Form2::ok()
     // The file is read before anything changes, so a file the loader refuses leaves the main
     // window, the image and its compression as they were; once it is read, the main window takes
     // the name and the picture, then the attributes.
-    const bool loaded = readbmp(path, m.bmpdata, main, [&] {
+    // A refusal is told over the chooser: over the main window, the window manager would raise
+    // that above the chooser, which then looks closed.
+    WidgetReporter report(this);
+    const bool loaded = readbmp(path, m.bmpdata, main, report, [&] {
         main.Text1->setText(path);
         showPicture(main.Image1, path);
     });

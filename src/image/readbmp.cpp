@@ -2,18 +2,19 @@
 
 #include "app/form1.h"
 #include "image/bmploader.h"
+#include "link/reporter.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace tavik {
 
-bool readbmp(const QString &path, BmpImage &image, Form1 &main,
+bool readbmp(const QString &path, BmpImage &image, Form1 &main, Reporter &report,
              const std::function<void()> &beforeShowing)
 {
     LoadResult loaded = loadBmp(path);
     if (!loaded.ok()) {
-        main.reporter().message(loaded.error);
+        report.message(loaded.error);
         return false;
     }
     if (beforeShowing)

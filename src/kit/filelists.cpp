@@ -176,6 +176,10 @@ void FileLists::fillDirectories()
     const QStringList subdirectories =
         here.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : subdirectories) {
+        // QDir lists every symbolic link among the directories; only those that lead to a
+        // directory are ones.
+        if (!QFileInfo(here.absoluteFilePath(name)).isDir())
+            continue;
         auto *item = new QTreeWidgetItem(current);
         item->setText(0, name);
         item->setIcon(0, closed);
@@ -192,8 +196,16 @@ void FileLists::refreshFiles()
     File1->clear();
     // QDir matches name filters without regard to case unless told otherwise, so "A.BMP" is
     // listed as well as "a.bmp".
-    File1->addItems(
-        QDir(m_path).entryList({m_pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    const QDir here(m_path);
+    const QStringList names =
+        here.entryList({m_pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        // QDir lists links to devices among the files. Opening one for a preview or a load could
+        // wait for ever (a FIFO, a serial line without carrier), so only links to regular files
+        // are offered.
+        if (QFileInfo(here.absoluteFilePath(name)).isFile())
+            File1->addItem(name);
+    }
 }
 
 bool FileLists::setPath(const QString &dir)
