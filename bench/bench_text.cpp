@@ -28,62 +28,6 @@ namespace {
 constexpr int HostBytes = 5 + (LastCharacterSetCode - FirstCharacterSetCode + 1) + 2;
 constexpr int ReplyBytes = (LastCharacterSetCode - FirstCharacterSetCode + 1) + 1;
 
-class QuietReporter final : public Reporter {
-public:
-    QString last;
-    void message(const QString &text) override { last = text; }
-};
-
-// The port of the link, with the time from each reply's arrival to the next byte written: the
-// host's own turn-around, the part of the loss per reply the utility itself can act on.
-class TimedControl final : public SerialControl {
-public:
-    explicit TimedControl(const QString &device)
-    {
-        m_port.setDevice(device);
-        connect(&m_port, &SerialControl::received, this, [this](const QByteArray &chunk) {
-            m_arrived = m_clock.nsecsElapsed();
-            Q_EMIT received(chunk);
-        });
-        connect(&m_port, &SerialControl::lost, this, &SerialControl::lost);
-        m_clock.start();
-    }
-
-    void setPortNumber(int n) override { m_port.setPortNumber(n); }
-    void setBaudRate(qint32 baud) override { m_port.setBaudRate(baud); }
-    bool open(PortError *error) override { return m_port.open(error); }
-    void close() override { m_port.close(); }
-    bool isOpen() const override { return m_port.isOpen(); }
-    void clearInput() override { m_port.clearInput(); }
-    void clearOutput() override { m_port.clearOutput(); }
-    void setRts(bool on) override { m_port.setRts(on); }
-    void writeByte(quint8 b) override
-    {
-        if (m_arrived >= 0) {
-            m_turnaroundNs += m_clock.nsecsElapsed() - m_arrived;
-            ++m_turns;
-            m_arrived = -1;
-        }
-        m_port.writeByte(b);
-    }
-
-    // Mean turn-around since the last call, in microseconds.
-    double takeTurnaroundUs()
-    {
-        const double us = m_turns ? double(m_turnaroundNs) / double(m_turns) / 1e3 : 0;
-        m_turnaroundNs = 0;
-        m_turns = 0;
-        return us;
-    }
-
-private:
-    QtSerialControl m_port;
-    QElapsedTimer m_clock;
-    qint64 m_arrived = -1;
-    qint64 m_turnaroundNs = 0;
-    int m_turns = 0;
-};
-
 struct Run {
     double seconds = 0;
     double cpu = 0;
@@ -131,13 +75,13 @@ int main(int argc, char *argv[])
             const double cpuStart = cpuSeconds();
             QElapsedTimer clock;
             clock.start();
-            control.takeTurnaroundUs();
+            control.reset();
             if (displaycharset(m, reporter) != Outcome::Done) {
                 out << rate << " baud: failed: " << reporter.last << Qt::endl;
                 break;
             }
             results.append(Run{double(clock.nsecsElapsed()) / 1e9, cpuSeconds() - cpuStart,
-                               control.takeTurnaroundUs()});
+                               control.turnaroundUs()});
         }
         m.closeport();
         sim.terminate();

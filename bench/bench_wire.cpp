@@ -23,12 +23,6 @@ using namespace tavik;
 
 namespace {
 
-class QuietReporter final : public Reporter {
-public:
-    QString last;
-    void message(const QString &text) override { last = text; }
-};
-
 // A picture-like 8-bpp image of about the given size, rows 256 bytes wide, with the odd byte 3.
 BmpImage image(int kilobytes)
 {

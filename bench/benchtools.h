@@ -1,10 +1,14 @@
 #pragma once
 
-// What the benchmarks share: the process's CPU clock, and tavik-sim with a link to it.
+// What the benchmarks share: the process's CPU clock, tavik-sim with a link to it, and a timed
+// control on that link.
 
 #include "app/module1.h"
 #include "link/qtserialcontrol.h"
+#include "link/reporter.h"
+#include "link/serialcontrol.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,4 +43,80 @@ struct SimLink {
     }
     tavik::Module1 m;
     tavik::QtSerialControl control;
+};
+
+// Records the last message instead of printing it.
+class QuietReporter final : public tavik::Reporter {
+public:
+    QString last;
+    void message(const QString &text) override { last = text; }
+};
+
+// The pseudo-terminal's control with a stopwatch on it: bytes each way, the time from each
+// received chunk to the next byte written (the host's own turn-around, the part of every round
+// trip the utility itself can act on), and the time spent opening the port.
+class TimedControl final : public tavik::SerialControl {
+public:
+    explicit TimedControl(const QString &device)
+    {
+        m_port.setDevice(device);
+        connect(&m_port, &SerialControl::received, this, [this](const QByteArray &chunk) {
+            bytesIn += chunk.size();
+            m_arrived = m_clock.nsecsElapsed();
+            Q_EMIT received(chunk);
+        });
+        connect(&m_port, &SerialControl::lost, this, &SerialControl::lost);
+        m_clock.start();
+    }
+
+    void setPortNumber(int n) override { m_port.setPortNumber(n); }
+    void setBaudRate(qint32 baud) override { m_port.setBaudRate(baud); }
+    bool open(tavik::PortError *error) override
+    {
+        const qint64 start = m_clock.nsecsElapsed();
+        const bool opened = m_port.open(error);
+        openNs += m_clock.nsecsElapsed() - start;
+        ++openings;
+        return opened;
+    }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    void clearInput() override { m_port.clearInput(); }
+    void clearOutput() override { m_port.clearOutput(); }
+    void setRts(bool on) override { m_port.setRts(on); }
+    void writeByte(quint8 b) override
+    {
+        if (m_arrived >= 0) {
+            turnaroundNs += m_clock.nsecsElapsed() - m_arrived;
+            ++turnarounds;
+            m_arrived = -1;
+        }
+        ++bytesOut;
+        m_port.writeByte(b);
+    }
+
+    void reset()
+    {
+        bytesOut = bytesIn = turnaroundNs = turnarounds = openNs = 0;
+        openings = 0;
+        m_arrived = -1;
+    }
+
+    // Mean turn-around since the last reset, in microseconds.
+    double turnaroundUs() const
+    {
+        return turnarounds ? double(turnaroundNs) / double(turnarounds) / 1e3 : 0;
+    }
+
+    qint64 bytesOut = 0;
+    qint64 bytesIn = 0;
+    qint64 turnaroundNs = 0;
+    qint64 turnarounds = 0;
+    qint64 openNs = 0;
+    int openings = 0;
+
+private:
+    tavik::QtSerialControl m_port;
+    QElapsedTimer m_clock;
+    qint64 m_arrived = -1;
 };

@@ -375,4 +375,28 @@ bool settleBaud(CtlSession &session, const CtlOptions &options, int *status)
     return outcome == SearchOutcome::Found;
 }
 
+int withModule(const CtlOptions &options, const std::function<int(CtlSession &)> &exchange)
+{
+    CtlSession session(options);
+    if (!session.valid())
+        return ExitUsage;
+    int code = ExitOk;
+    if (!settleBaud(session, options, &code))
+        return code;
+    return exchange(session);
+}
+
+int outcomeStatus(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return ExitOk;
+    case Outcome::NotStarted:
+        return ExitUsage;
+    case Outcome::Failed:
+        break;
+    }
+    return ExitModule;
+}
+
 } // namespace tavik

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,5 +89,13 @@ int ctlSearch(const CtlOptions &options, const QStringList &args);
 // For commands that talk to the module: when --baud was not given, runs the start-up search and
 // sets the rate it ended on. False (with the exit status in *status) when the search failed.
 bool settleBaud(CtlSession &session, const CtlOptions &options, int *status);
+
+// Runs exchange on a session with the module at the options' port once the rate is settled;
+// gives the exchange's exit status, or the session's or the search's when those fail first.
+int withModule(const CtlOptions &options, const std::function<int(CtlSession &)> &exchange);
+
+// The exit status for how an exchange ended: a value refused before anything was sent is bad
+// input, a module that answered wrongly or not at all is the module's failure.
+int outcomeStatus(Outcome outcome);
 
 } // namespace tavik

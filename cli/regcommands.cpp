@@ -25,32 +25,6 @@ int usage(const char *text)
     return ExitUsage;
 }
 
-int exitStatus(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Done:
-        return ExitOk;
-    case Outcome::NotStarted:
-        return ExitUsage;
-    case Outcome::Failed:
-        break;
-    }
-    return ExitModule;
-}
-
-// Runs exchange on a session with the module at the options' port, once the rate is settled
-// (searched for when no --baud was given); gives the exit status.
-int withModule(const CtlOptions &options, const std::function<int(CtlSession &)> &exchange)
-{
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    return exchange(session);
-}
-
 // Why the register file could not be saved at path, checked before the module is read so a
 // read is not wasted on a place no file can go; empty when it looks writable.
 QString unusableOutput(const QString &path)
@@ -88,7 +62,7 @@ int readRegs(const CtlOptions &options, const QStringList &args)
         PlainRegisterBoxes boxes;
         const Outcome outcome = readregisters(session.module(), boxes, session.reporter);
         if (outcome != Outcome::Done)
-            return exitStatus(outcome);
+            return outcomeStatus(outcome);
         for (int i = 0; i < RegisterCount; ++i)
             out() << i << '\t' << registerName(i) << '\t' << boxes.texts[size_t(i)] << '\n';
         out().flush();
@@ -108,7 +82,7 @@ int writeRegs(const CtlOptions &options, const QStringList &args)
     if (!loadregfile(args.first(), boxes, reporter))
         return ExitUsage;
     return withModule(options, [&](CtlSession &session) {
-        return exitStatus(writeregisters(session.module(), boxes, session.reporter));
+        return outcomeStatus(writeregisters(session.module(), boxes, session.reporter));
     });
 }
 
@@ -132,7 +106,7 @@ int ctlInit(const CtlOptions &options, const QStringList &args)
         return usage("usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] init");
     return withModule(options, [](CtlSession &session) {
         PlainRegisterBoxes boxes;
-        return exitStatus(initmodule(session.module(), boxes, session.reporter));
+        return outcomeStatus(initmodule(session.module(), boxes, session.reporter));
     });
 }
 

@@ -23,19 +23,6 @@ int usage(const char *rest)
     return ExitUsage;
 }
 
-int outcomeStatus(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Done:
-        return ExitOk;
-    case Outcome::NotStarted:
-        return ExitUsage;
-    case Outcome::Failed:
-        break;
-    }
-    return ExitModule;
-}
-
 // A whole number in decimal digits, an optional sign before them; the range is the exchange's to
 // check.
 std::optional<int> wholeNumber(const QString &command, const QString &what, const QString &text)
@@ -53,13 +40,9 @@ std::optional<int> wholeNumber(const QString &command, const QString &what, cons
 // given, then the exchange.
 int run(const CtlOptions &options, const std::function<Outcome(Link &, Reporter &)> &exchange)
 {
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    return outcomeStatus(exchange(session.module(), session.reporter));
+    return withModule(options, [&](CtlSession &session) {
+        return outcomeStatus(exchange(session.module(), session.reporter));
+    });
 }
 
 // Standard input, decoded as UTF-8; empty with a message when it is not UTF-8.

@@ -60,19 +60,6 @@ private:
     ProgressMeter m_meter{std::chrono::milliseconds(100)}; // ten redraws a second at most
 };
 
-int status(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Done:
-        return ExitOk;
-    case Outcome::NotStarted:
-        return ExitUsage;
-    case Outcome::Failed:
-        break;
-    }
-    return ExitModule;
-}
-
 bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -119,7 +106,7 @@ int ctlUpload(const CtlOptions &options, const QStringList &args)
     if (!settleBaud(session, options, &code))
         return code;
     TransferReporter reporter(parser.isSet(progress));
-    return status(sendimage(m, boxes, reporter));
+    return outcomeStatus(sendimage(m, boxes, reporter));
 }
 
 int ctlShow(const CtlOptions &options, const QStringList &args)
@@ -142,16 +129,12 @@ int ctlShow(const CtlOptions &options, const QStringList &args)
         return ExitUsage;
     }
 
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
     const ImageBoxes boxes{parser.value(mem), parser.value(disp), parser.value(width),
                            parser.value(height), parser.isSet(compressed)};
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    TransferReporter reporter(false);
-    return status(transferimage(session.module(), boxes, reporter));
+    return withModule(options, [&](CtlSession &session) {
+        TransferReporter reporter(false);
+        return outcomeStatus(transferimage(session.module(), boxes, reporter));
+    });
 }
 
 } // namespace tavik
