@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -236,6 +237,11 @@ void TestCtlImage::namesThatAreNotUtf8()
     const QByteArray dir = QFile::encodeName(m_dir.path());
     const QByteArray input = dir + "/caf\xe9.bmp";
     const QByteArray output = dir + "/caf\xe9.rle";
+    // QTemporaryDir removes names through Qt's decoding, which cannot give these bytes back.
+    const auto removeBoth = qScopeGuard([&] {
+        ::unlink(input.constData());
+        ::unlink(output.constData());
+    });
     const QByteArray bytes = bitmap(10, 10, 24);
     const int fd = ::open(input.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
