@@ -209,7 +209,7 @@ void TestTextExchange::refusals_data()
     QTest::newRow("character set at address -1") << characterSet << "-1"
                                                  << "\"Address\"";
     QTest::newRow("position at address &H100") << position(0, 0) << "&H100"
-                                           << "\"Address\"";
+                                               << "\"Address\"";
 }
 
 void TestTextExchange::refusals()

@@ -1,7 +1,7 @@
 #include "image/imagetransfer.h"
 
-#include "common/boxes.h"
 #include "app/module1.h"
+#include "common/boxes.h"
 #include "image/bmploader.h"
 #include "link/reporter.h"
 

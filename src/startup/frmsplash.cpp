@@ -1,8 +1,8 @@
 #include "startup/frmsplash.h"
 
-#include "kit/controls.h"
 #include "app/form1.h"
 #include "app/module1.h"
+#include "kit/controls.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
 #include "startup/splashlogo.h"
