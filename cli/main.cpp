@@ -1,6 +1,7 @@
 // tavikctl: the utility's exchanges with the TAVIK module from the command line, for scripts and
 // batch programming.
 
+#include "cli/convertcommands.h"
 #include "cli/ctl.h"
 #include "cli/imagecommands.h"
 #include "cli/regcommands.h"
@@ -49,6 +50,9 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("attr"),
          {ctlAttr, "[--size 0|1] [--fg 0..15] [--bg 0..15]: the character attribute"}},
         {QStringLiteral("pos"), {ctlPos, "X Y: the writing position, column 0..80, row 0..60"}},
+        {QStringLiteral("convert"),
+         {[](const CtlOptions &, const QStringList &args) { return ctlConvert(args); },
+          "PICTURE -o OUT.bmp --depth 1|2|4|8 [--palette F.hex] [--fit WxH] [--dither]"}},
     };
     return table;
 }
