@@ -2,6 +2,8 @@
 # missing, and configures and builds the tree.
 
 TAVIK_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-liberation"
+# scripts/package: dpkg-shlibdeps finds the Debian package's dependencies, file finds the programs.
+TAVIK_PACKAGING_PACKAGES="dpkg-dev file"
 
 tavik_install() {
     missing=""
