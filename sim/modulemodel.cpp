@@ -1,7 +1,9 @@
 #include "sim/modulemodel.h"
 
 #include "link/protocol.h"
+#include "sim/glyphs.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <algorithm>
 #include <iterator>
@@ -33,6 +35,14 @@ constexpr quint8 ColourDefaults[48] = {
 };
 
 constexpr int ColourFirst = 24;
+constexpr int WidthIndex = 3;      // (width in pixels / 8) - 1
+constexpr int HeightLowIndex = 4;  // height - 1, low byte
+constexpr int HeightHighIndex = 5; // and high byte
+constexpr int DefaultWidth = 320;  // while the three are 0
+constexpr int DefaultHeight = 240;
+constexpr int CellSize = 8; // character cells, in pixels
+constexpr quint8 CarriageReturn = 13;
+constexpr quint8 LineFeed = 10;
 constexpr int PowerUpFirst = 72;     // block width and height, FFFF disables
 constexpr int VersionIndex = 76;     // two bytes, low first
 constexpr int MemBusIndex = 79;      // 1: fast memory
@@ -45,6 +55,16 @@ void appendCut(QByteArray &field, const QByteArray &bytes, qsizetype limit)
 {
     if (field.size() < limit)
         field.append(bytes.left(limit - field.size()));
+}
+
+QJsonObject displayJson(const DisplayGeometry &g)
+{
+    return QJsonObject{
+        {QStringLiteral("width"), g.width},
+        {QStringLiteral("height"), g.height},
+        {QStringLiteral("depth"), g.depth},
+        {QStringLiteral("rowBytes"), qint64(g.rowBytes)},
+    };
 }
 
 QJsonObject frameJson(const FrameRecord &f)
@@ -86,6 +106,41 @@ template <typename T> void trimTo(QList<T> &log, int limit)
 {
     if (log.size() > limit)
         log.remove(0, log.size() - limit);
+}
+
+// Where pixel x of row y lies in the display memory: its byte, and the shift that brings it to
+// the low bits (the leftmost pixel of a byte in its high bits).
+struct PixelPlace {
+    quint32 byte;
+    int shift;
+};
+
+PixelPlace place(const DisplayGeometry &g, int x, int y)
+{
+    const int bit = x * g.depth;
+    return {quint32(y) * g.rowBytes + quint32(bit / 8), 8 - g.depth - bit % 8};
+}
+
+quint8 depthMask(int depth)
+{
+    return quint8((1 << depth) - 1);
+}
+
+// A component's level, in the high four bits of its register, as an intensity 0..255.
+int intensity(quint8 component)
+{
+    return (component >> 4) * 17;
+}
+
+int brightness(QRgb c)
+{
+    return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
+}
+
+// The nearest of steps + 1 evenly spaced levels (0..steps) to an intensity 0..255.
+int nearestLevel(int value, int steps)
+{
+    return (value * steps + 127) / 255;
 }
 
 } // namespace
@@ -272,6 +327,7 @@ void ModuleModel::onCommand(QByteArray &out)
     case CMD_CLEAR:
         m_text.codes.clear();
         ++m_text.clears;
+        clearDisplay();
         reply(DC4, out);
         return;
     default:
@@ -315,6 +371,7 @@ void ModuleModel::onArgument(quint8 byte, QByteArray &out)
         if (m_text.codes.size() >= TextLogBytes)
             m_text.codes.remove(0, m_text.codes.size() - TextLogBytes + 1);
         m_text.codes.append(char(byte));
+        drawCharacter(byte);
         reply(DC4, out);
         return;
     default:
@@ -363,6 +420,8 @@ void ModuleModel::applySettings()
     case CMD_TEXTPOS:
         m_text.x = quint8(a[0]);
         m_text.y = quint8(a[1]);
+        m_text.column = m_text.x;
+        m_text.row = m_text.y;
         return;
     case CMD_ATTR:
         m_text.size = quint8(a[0]);
@@ -401,6 +460,7 @@ void ModuleModel::writeRegister(int index, quint8 value)
     if (index == BaudCodeIndex && m_speedCode < 0)
         m_speedCode = registers[BaudCodeIndex];
     registers[size_t(index)] = value;
+    ++m_screenVersion;
 }
 
 quint32 ModuleModel::argument24(int at) const
@@ -440,21 +500,27 @@ void ModuleModel::copyBlock(bool packed)
     block.width = argument16(0) + 1;
     block.height = argument16(2) + 1;
     block.packed = packed;
-    // More than the display holds would only overwrite itself; keep the first 16 MiB.
-    const quint32 count =
-        quint32(std::min<quint64>(quint64(block.width) * block.height, AddressSpace));
+    std::vector<quint8> &screen = displayMemory();
+    const quint64 size = screen.size();
+    const quint64 rowBytes = geometry().rowBytes;
+    // Only the rows that start on the display can land: the block is read no further than their
+    // end, and never beyond 16 MiB.
+    const quint64 rows =
+        block.display < size
+            ? std::min<quint64>(block.height, (size - block.display - 1) / rowBytes + 1)
+            : 0;
+    const quint32 count = quint32(std::min<quint64>(block.width * rows, AddressSpace));
     const QByteArray bytes =
         packed ? expand(m_memoryAddress, count) : memory(m_memoryAddress, count);
-    if (m_display.empty())
-        m_display.assign(AddressSpace, 0);
-    quint32 at = m_displayAddress;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qsizetype n = std::min<qsizetype>(bytes.size() - done, AddressSpace - at);
-        std::copy_n(bytes.constData() + done, n, reinterpret_cast<char *>(m_display.data() + at));
-        done += n;
-        at = wrap24(quint64(at) + quint64(n));
+    for (quint64 r = 0, from = 0; from < quint64(bytes.size()); ++r, from += block.width) {
+        const quint64 at = block.display + r * rowBytes;
+        if (at >= size)
+            break;
+        const quint64 n = std::min({quint64(block.width), size - at, bytes.size() - from});
+        std::copy_n(bytes.constData() + from, n, reinterpret_cast<char *>(screen.data() + at));
+        block.landed += quint32(n);
     }
-    block.landed = quint32(bytes.size());
+    ++m_screenVersion;
     keep(m_blocks, block, m_blockCount);
 }
 
@@ -499,12 +565,208 @@ QByteArray ModuleModel::memory(quint32 address, quint32 length) const
 
 quint8 ModuleModel::displayAt(quint32 address) const
 {
-    return m_display.empty() ? 0 : m_display[wrap24(address)];
+    return address < displaySize() ? m_display[address] : 0;
 }
 
 QByteArray ModuleModel::display(quint32 address, quint32 length) const
 {
-    return readWrapped(m_display, 0, address, length);
+    QByteArray out(qsizetype(length), '\0');
+    const quint64 size = displaySize();
+    if (address < size) {
+        const quint64 n = std::min<quint64>(length, size - address);
+        std::copy_n(m_display.data() + address, n, out.data());
+    }
+    return out;
+}
+
+QByteArray ModuleModel::displayBlock(quint32 address, quint32 width, quint32 height,
+                                     quint32 limit) const
+{
+    QByteArray out;
+    const quint64 size = displaySize();
+    const quint64 rowBytes = geometry().rowBytes;
+    for (quint64 r = 0; r < height && quint64(out.size()) < limit; ++r) {
+        const quint64 at = address + r * rowBytes;
+        if (at >= size)
+            break;
+        const quint64 n = std::min({quint64(width), size - at, limit - quint64(out.size())});
+        out.append(reinterpret_cast<const char *>(m_display.data() + at), qsizetype(n));
+    }
+    return out;
+}
+
+quint32 ModuleModel::displaySize() const
+{
+    return std::min(quint32(m_display.size()), geometry().bytes());
+}
+
+std::vector<quint8> &ModuleModel::displayMemory()
+{
+    const size_t size = geometry().bytes();
+    if (m_display.size() != size) {
+        // A new size keeps the bytes, as a display controller's memory would.
+        m_display.resize(size, 0);
+        m_display.shrink_to_fit();
+    }
+    return m_display;
+}
+
+bool ModuleModel::setDepth(int bits)
+{
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8)
+        return false;
+    m_depth = bits;
+    ++m_screenVersion;
+    return true;
+}
+
+DisplayGeometry ModuleModel::geometry() const
+{
+    DisplayGeometry g;
+    const int columns = registers[WidthIndex];
+    const int lastRow = registers[HeightLowIndex] + 256 * registers[HeightHighIndex];
+    if (columns == 0 && lastRow == 0) {
+        g.width = DefaultWidth;
+        g.height = DefaultHeight;
+    } else {
+        g.width = (columns + 1) * CellSize;
+        g.height = std::min(lastRow + 1, MaxDisplayPixels / g.width);
+    }
+    g.depth = m_depth;
+    g.rowBytes = quint32(g.width * g.depth / 8);
+    return g;
+}
+
+quint8 ModuleModel::pixelAt(int x, int y) const
+{
+    const DisplayGeometry g = geometry();
+    if (x < 0 || y < 0 || x >= g.width || y >= g.height)
+        return 0;
+    const PixelPlace p = place(g, x, y);
+    return quint8(displayAt(p.byte) >> p.shift) & depthMask(g.depth);
+}
+
+QRgb ModuleModel::tableColour(int c) const
+{
+    const size_t at = size_t(ColourFirst + 3 * (c & 15));
+    return qRgb(intensity(registers[at]), intensity(registers[at + 1]),
+                intensity(registers[at + 2]));
+}
+
+QRgb ModuleModel::colour(quint8 value) const
+{
+    constexpr int Grey2 = 255 / 3;
+    switch (m_depth) {
+    case 1:
+        return (value & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    case 2: {
+        const int grey = (value & 3) * Grey2;
+        return qRgb(grey, grey, grey);
+    }
+    case 4:
+        return tableColour(value & 15);
+    default:
+        return qRgb((value >> 5) * 255 / 7, (value >> 2 & 7) * 255 / 7, (value & 3) * Grey2);
+    }
+}
+
+quint8 ModuleModel::nearestValue(int c) const
+{
+    const QRgb rgb = tableColour(c);
+    switch (m_depth) {
+    case 1:
+        return brightness(rgb) >= 128 ? 1 : 0;
+    case 2:
+        return quint8(nearestLevel(brightness(rgb), 3));
+    case 4:
+        return quint8(c & 15);
+    default:
+        return quint8(nearestLevel(qRed(rgb), 7) << 5 | nearestLevel(qGreen(rgb), 7) << 2 |
+                      nearestLevel(qBlue(rgb), 3));
+    }
+}
+
+void ModuleModel::setPixel(const DisplayGeometry &g, int x, int y, quint8 value)
+{
+    if (x < 0 || y < 0 || x >= g.width || y >= g.height)
+        return;
+    const PixelPlace p = place(g, x, y);
+    const quint8 mask = quint8(depthMask(g.depth) << p.shift);
+    quint8 &byte = m_display[p.byte];
+    byte = quint8((byte & ~mask) | ((value << p.shift) & mask));
+}
+
+void ModuleModel::drawCharacter(quint8 code)
+{
+    if (code == CarriageReturn) {
+        m_text.column = 0;
+        return;
+    }
+    if (code == LineFeed) {
+        newLine();
+        return;
+    }
+    displayMemory();
+    const DisplayGeometry g = geometry();
+    const bool tall = m_text.size == 1;
+    const quint8 fg = nearestValue(m_text.foreground);
+    const quint8 bg = nearestValue(m_text.background);
+    const Glyph &rows = glyph(code);
+    const int left = m_text.column * CellSize;
+    const int top = m_text.row * CellSize;
+    for (int r = 0; r < (tall ? 2 : 1) * CellSize; ++r) {
+        const quint8 bits = rows[size_t(tall ? r / 2 : r)];
+        for (int c = 0; c < CellSize; ++c)
+            setPixel(g, left + c, top + r, (bits & (0x80 >> c)) ? fg : bg);
+    }
+    ++m_screenVersion;
+    if (++m_text.column >= g.width / CellSize) {
+        m_text.column = 0;
+        newLine();
+    }
+}
+
+void ModuleModel::newLine()
+{
+    const int lineCells = m_text.size == 1 ? 2 : 1;
+    m_text.row += lineCells;
+    if (m_text.row + lineCells > geometry().height / CellSize)
+        m_text.row = 0;
+}
+
+void ModuleModel::clearDisplay()
+{
+    if (m_display.empty())
+        return; // never drawn on: it reads 0 already
+    std::vector<quint8> &screen = displayMemory();
+    std::fill(screen.begin(), screen.end(), 0);
+    ++m_screenVersion;
+}
+
+QImage ModuleModel::screen() const
+{
+    const DisplayGeometry g = geometry();
+    QImage image(g.width, g.height, QImage::Format_Indexed8);
+    if (image.isNull())
+        return image;
+    QList<QRgb> table;
+    for (int v = 0; v <= depthMask(g.depth); ++v)
+        table.append(colour(quint8(v)));
+    image.setColorTable(table);
+    const quint32 size = displaySize();
+    const int perByte = 8 / g.depth;
+    const quint8 mask = depthMask(g.depth);
+    for (int y = 0; y < g.height; ++y) {
+        uchar *line = image.scanLine(y);
+        const quint32 rowStart = quint32(y) * g.rowBytes;
+        for (int x = 0; x < g.width; x += perByte) {
+            const quint32 at = rowStart + quint32(x / perByte);
+            const quint8 byte = at < size ? m_display[at] : 0;
+            for (int i = 0; i < perByte; ++i)
+                line[x + i] = (byte >> (8 - g.depth * (i + 1))) & mask;
+        }
+    }
+    return image;
 }
 
 QJsonObject ModuleModel::stateJson() const
@@ -549,7 +811,8 @@ QJsonObject ModuleModel::stateJson() const
             {QStringLiteral("packed"), b.packed},
             {QStringLiteral("length"), qint64(b.landed)},
             {QStringLiteral("hex"),
-             QString::fromLatin1(display(b.display, std::min(b.landed, JsonBlockBytes)).toHex())},
+             QString::fromLatin1(
+                 displayBlock(b.display, b.width, b.height, JsonBlockBytes).toHex())},
         });
     }
 
@@ -559,6 +822,8 @@ QJsonObject ModuleModel::stateJson() const
         {QStringLiteral("background"), m_text.background},
         {QStringLiteral("x"), m_text.x},
         {QStringLiteral("y"), m_text.y},
+        {QStringLiteral("column"), m_text.column},
+        {QStringLiteral("row"), m_text.row},
         {QStringLiteral("hex"), QString::fromLatin1(m_text.codes.toHex())},
         {QStringLiteral("text"), QString::fromLatin1(m_text.codes)},
         {QStringLiteral("clears"), m_text.clears},
@@ -575,6 +840,7 @@ QJsonObject ModuleModel::stateJson() const
         {QStringLiteral("received"), m_received},
         {QStringLiteral("memoryAddress"), qint64(m_memoryAddress)},
         {QStringLiteral("memory"), ranges},
+        {QStringLiteral("display"), displayJson(geometry())},
         {QStringLiteral("displayAddress"), qint64(m_displayAddress)},
         {QStringLiteral("blocks"), blocks},
         {QStringLiteral("blockCount"), m_blockCount},

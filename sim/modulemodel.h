@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <limits>
 #include <vector>
+
+class QImage;
 
 namespace tavik::sim {
 
@@ -47,7 +51,18 @@ struct BlockRecord {
     quint32 width = 0;  // bytes
     quint32 height = 0; // rows
     bool packed = false;
-    quint32 landed = 0; // bytes written to display memory from `display` on, row after row
+    quint32 landed = 0; // bytes that landed on the display (rows or parts of rows beyond it do not)
+};
+
+// The size of the simulated display.
+struct DisplayGeometry {
+    int width = 0;  // pixels, a multiple of 8
+    int height = 0; // pixel rows
+    int depth = 0;  // bits per pixel: 1, 2, 4 or 8
+    quint32 rowBytes = 0;
+
+    quint32 bytes() const { return rowBytes * quint32(height); }
+    bool operator==(const DisplayGeometry &) const = default;
 };
 
 // A byte-in, reply-out model of the TAVIK module as the host sees it over the serial line.
@@ -68,19 +83,53 @@ struct BlockRecord {
 //     dropped; an STX after the 3 opens the next frame.
 //   - Settings (18, 19, 25, 26) take effect at the ACK. Bytes of 17 are stored as they come, from
 //     a write pointer that each 19 sets and that carries on across 17 frames (24-bit wrap).
-//   - 20 and 28 put width x height bytes into display memory from the display address, row after
-//     row with no gap (24-bit wrap); 28 expands runs (n v) and literals (0 m + m bytes) read from
-//     memory at the memory address. A literal count of 0 stops the expansion early.
+//   - 20 and 28 copy a block of width x height bytes to the display as a rectangle: row r of the
+//     block lands at the display address + r x the display's row length (see below). 28 expands
+//     runs (n v) and literals (0 m + m bytes) read from memory at the memory address; a literal
+//     count of 0 stops the expansion early. A row wider than the display's row runs on into the
+//     next display row, as in any linear display memory, and bytes beyond the display's last byte
+//     are lost. At most the first 16 MiB of a block are expanded.
 //   - A baud-rate code written into register 78 takes effect after the ACK of the next CMD_INIT
 //     frame; until then the module keeps its speed. Setting registers[78] directly (as the
 //     simulator's start-up does) takes effect at once.
 //     A code outside 0..4 there keeps the speed the module had, and a note says so.
 //   - Unwritten memory reads FF, as an erased EEPROM does; unwritten display memory reads 0.
+//     When the display's size changes its memory keeps its bytes, read with the new row length.
 //
-// Its memory stays bounded however long it runs: 16 MiB of memory and 16 MiB of display, each
-// allocated at its first use, and logs of frames, block copies and notes that keep only the most
-// recent logLimit() entries each (a long frame's bytes cut as FrameRecord says, the
-// character-mode output to its last TextLogBytes codes).
+// The display, as the simulator draws it (the module's own display controller is not known here;
+// this is the simulator's convention):
+//   - Its width in pixels is (register 3 + 1) x 8, its height (register 4 + 256 x register 5) + 1;
+//     while all three registers are 0 it is 320 x 240. A display of more than MaxDisplayPixels
+//     keeps the rows that fit in that many.
+//   - Its depth is the simulator's setting (setDepth, tavik-sim --depth), 4 bits unless set. Pixels
+//     are packed as in a BMP row, the leftmost pixel of a byte in its high bits, rowBytes =
+//     width x depth / 8 bytes a row, rows top first from display address 0, no gap between rows.
+//   - A pixel value is shown as: at 1 bit, 0 black, 1 white; at 2 bits, four greys from black (0)
+//     to white (3); at 4 bits, the colour of that entry of the look-up table (registers 24..71,
+//     red, green and blue of colour c at 24 + 3c, 25 + 3c, 26 + 3c), each component's level in
+//     its high four bits (0..15) scaled to 0..255 and its low four bits ignored; at 8 bits, three
+//     bits of red (bits 7..5), three of green (4..2) and two of blue (1..0), each scaled to 0..255.
+//   - The default look-up table is sixteen colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red,
+//     5 magenta, 6 brown, 7 light grey (level A), 8 dark grey (level 5), 9 light blue,
+//     10 light green, 11 light cyan, 12 light red, 13 light magenta, 14 yellow, 15 white.
+//   - Character mode writes at a writing position counted in 8 x 8 cells from the top left, which
+//     CMD_TEXTPOS sets. Each code is drawn in its cell with the simulator's own glyph for it in
+//     code page 1252 (see glyph()), lit pixels in the foreground colour and the rest in the
+//     background colour of the last CMD_ATTR (colours 0..15 of the look-up table; a larger value
+//     uses its low four bits). Size 1 draws 8 x 16 characters (every glyph row twice), any other
+//     size 8 x 8. At 4 bits the pixels hold the colour numbers themselves; at 1, 2 and 8 bits
+//     they hold the pixel value nearest to the colour (at 1 and 2 bits by its brightness).
+//   - After each code the position moves one cell right; past the last cell of a line it goes to
+//     the start of the next line. Code 13 goes back to the start of the line, code 10 to the next
+//     line, both without drawing. A line is one cell high for 8 x 8 characters and two for
+//     8 x 16; a line that would not fit below the last one starts at the top again (row 0): the
+//     screen never scrolls. A position beyond the display draws nothing until it wraps.
+//   - CMD_CLEAR sets every pixel to 0 (colour 0); the writing position stays where it is.
+//
+// Its memory stays bounded however long it runs: 16 MiB of memory and a display memory of the
+// display's size, each allocated at its first use, and logs of frames, block copies and notes
+// that keep only the most recent logLimit() entries each (a long frame's bytes cut as FrameRecord
+// says, the character-mode output to its last TextLogBytes codes).
 class ModuleModel {
 public:
     static constexpr int RegisterCount = 124;
@@ -90,6 +139,8 @@ public:
     static constexpr qsizetype TextLogBytes = 65536;
     // Display bytes of one block in stateJson.
     static constexpr quint32 JsonBlockBytes = 65536;
+    static constexpr int DefaultDepth = 4;
+    static constexpr int MaxDisplayPixels = 1 << 24;
 
     ModuleModel();
 
@@ -122,6 +173,10 @@ public:
     QByteArray memory(quint32 address, quint32 length) const;
     quint8 displayAt(quint32 address) const;
     QByteArray display(quint32 address, quint32 length) const;
+    // The rectangle a block of width x height bytes at address covers, row by row, as it stands
+    // now: the rows that start on the display, each cut at the display's end; at most limit bytes.
+    QByteArray displayBlock(quint32 address, quint32 width, quint32 height,
+                            quint32 limit = std::numeric_limits<quint32>::max()) const;
     quint32 displayAddress() const { return m_displayAddress; }
     quint32 memoryAddress() const { return m_memoryAddress; }
     // The most recent block copies, frames and notes (things the module did that a log reader
@@ -137,15 +192,32 @@ public:
 
     struct CharacterMode {
         quint8 size = 0, foreground = 15, background = 0;
-        quint8 x = 0, y = 0;
-        QByteArray codes; // every code written since the last clear, the last TextLogBytes
+        quint8 x = 0, y = 0;     // the writing position CMD_TEXTPOS set last
+        int column = 0, row = 0; // the writing position now, in 8 x 8 cells
+        QByteArray codes;        // every code written since the last clear, the last TextLogBytes
         int clears = 0;
     };
     const CharacterMode &text() const { return m_text; }
 
-    // Everything above as JSON: registers, written memory ranges, display address and blocks
-    // (each with the display bytes at its place now, the first JsonBlockBytes), character-mode
-    // output, the frame log and the notes.
+    // The display (see the class comment). The depth is one of 1, 2, 4 and 8; setDepth refuses
+    // any other.
+    bool setDepth(int bits);
+    int depth() const { return m_depth; }
+    DisplayGeometry geometry() const;
+    // The value of the pixel at column x of row y (0 outside the display), and its colour.
+    quint8 pixelAt(int x, int y) const;
+    QRgb colour(quint8 value) const;
+    // The colour of entry c (0..15) of the look-up table.
+    QRgb tableColour(int c) const;
+    // The display as an image, one image pixel per display pixel.
+    QImage screen() const;
+    // Goes up whenever what screen() shows may have changed: a frame that draws or writes a
+    // register, or a new depth. (Registers set directly through reg() do not count.)
+    quint64 screenVersion() const { return m_screenVersion; }
+
+    // Everything above as JSON: registers, written memory ranges, the display's geometry,
+    // display address and blocks (each with its rectangle of the display as it stands now, the
+    // first JsonBlockBytes), character-mode output, the frame log and the notes.
     QJsonObject stateJson() const;
 
 private:
@@ -172,6 +244,15 @@ private:
     bool written(quint32 address) const;
     void copyBlock(bool packed);
     QByteArray expand(quint32 from, quint32 count) const;
+    // The display memory at the display's size now, allocated when first needed; and how many
+    // of its bytes can be read without it (it may not have followed a new size yet).
+    std::vector<quint8> &displayMemory();
+    quint32 displaySize() const;
+    void setPixel(const DisplayGeometry &g, int x, int y, quint8 value);
+    quint8 nearestValue(int c) const;
+    void drawCharacter(quint8 code);
+    void newLine();
+    void clearDisplay();
     quint32 argument24(int at) const;
     quint32 argument16(int at) const;
 
@@ -187,7 +268,9 @@ private:
 
     std::vector<quint8> m_memory;       // 16 MiB, allocated at the first write
     std::vector<quint64> m_writtenBits; // one bit per memory byte written, allocated with it
-    std::vector<quint8> m_display;      // 16 MiB, allocated at the first block copy
+    std::vector<quint8> m_display;      // the display's size, allocated at its first use
+    int m_depth = DefaultDepth;
+    quint64 m_screenVersion = 0;
     quint32 m_displayAddress = 0;
     quint32 m_memoryAddress = 0;
     quint32 m_writePointer = 0;

@@ -389,7 +389,7 @@ void TestImageTransfer::uploadThenShowLandsOnDisplay()
     QVERIFY(f.reporter.messages.isEmpty());
     QCOMPARE(f.module->blocks().size(), 1);
     QCOMPARE(f.module->blocks().first().packed, compressed);
-    QCOMPARE(f.module->display(512, quint32(flat.size())), flat);
+    QCOMPARE(f.module->displayBlock(512, 16, 12), flat);
 }
 
 QTEST_GUILESS_MAIN(TestImageTransfer)

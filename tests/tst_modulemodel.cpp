@@ -1,4 +1,5 @@
 #include "link/protocol.h"
+#include "modelfixture.h"
 #include "sim/modulemodel.h"
 
 #include <QJsonArray>
@@ -6,6 +7,7 @@
 #include <QtTest>
 
 using tavik::sim::ModuleModel;
+using namespace tavik::test;
 
 namespace {
 
@@ -48,46 +50,6 @@ QString transcript(ModuleModel &m, const QByteArray &wire)
         parts << QLatin1Char('>') + values.join(QLatin1Char(','));
     }
     return parts.join(QLatin1Char(' '));
-}
-
-QByteArray feedAll(ModuleModel &m, const QByteArray &wire)
-{
-    QByteArray replies;
-    for (char c : wire)
-        replies.append(m.feed(quint8(c)));
-    return replies;
-}
-
-// A module that hears the host: the line runs at the speed of its baud-rate code.
-struct Module : ModuleModel {
-    Module() { setLineBaud(moduleBaud()); }
-};
-
-// The wire bytes of one frame: STX, address, then command and arguments escaped, end pair.
-QByteArray frame(quint8 command, const QByteArray &args, quint8 address = 0)
-{
-    QByteArray out{1, char(tavik::STX)};
-    out.append(char(address));
-    out.append(tavik::escaped(command));
-    for (char c : args)
-        out.append(tavik::escaped(quint8(c)));
-    return out + QByteArray(2, char(tavik::ETX));
-}
-
-QByteArray setMemoryAddress(quint32 a)
-{
-    return frame(tavik::CMD_MEMADDR, tavik::le24(a));
-}
-
-QByteArray setDisplayAddress(quint32 a)
-{
-    return frame(tavik::CMD_DISPADDR, tavik::le24(a));
-}
-
-QByteArray showFrame(bool packed, quint32 width, quint32 height)
-{
-    return frame(packed ? tavik::CMD_SHOWPACKED : tavik::CMD_SHOWBLOCK,
-                 tavik::le16(width - 1) + tavik::le16(height - 1));
 }
 
 } // namespace
@@ -409,7 +371,7 @@ void TestModuleModel::showBlock()
     QFETCH(QByteArray, shown);
 
     constexpr quint32 MemoryAt = 5000;
-    constexpr quint32 DisplayAt = 70000;
+    constexpr quint32 DisplayAt = 7000;
     Module m;
     feedAll(m, setMemoryAddress(MemoryAt));
     feedAll(m, frame(tavik::CMD_WRITEMEM, stored));
@@ -417,9 +379,12 @@ void TestModuleModel::showBlock()
     QCOMPARE(feedAll(m, showFrame(packed, quint32(width), quint32(height))),
              QByteArray::fromHex("1406"));
 
-    QCOMPARE(m.display(DisplayAt, quint32(shown.size())), shown);
+    // An expansion stopped early leaves the rest of the rectangle as it was.
+    QByteArray rectangle = shown;
+    rectangle.resize(qsizetype(width) * height, '\0');
+    QCOMPARE(m.displayBlock(DisplayAt, quint32(width), quint32(height)), rectangle);
     QCOMPARE(m.displayAt(DisplayAt - 1), quint8(0));
-    QCOMPARE(m.displayAt(DisplayAt + quint32(shown.size())), quint8(0));
+    QCOMPARE(m.displayAt(DisplayAt + quint32(width)), quint8(0));
     QCOMPARE(m.blocks().size(), 1);
     const auto &b = m.blocks().first();
     QCOMPARE(b.display, DisplayAt);
@@ -764,27 +729,31 @@ void TestModuleModel::longFrameIsCutInTheLog()
     QVERIFY(m.text().codes.endsWith("aend"));
 }
 
-// Block copies share the one display memory: the state shows what stands at each block's place
-// now, at most JsonBlockBytes of it.
+// Block copies share the one display memory: the state shows the rectangle each block covers as
+// it stands now, at most JsonBlockBytes of it.
 void TestModuleModel::blockInStateIsTheDisplayNow()
 {
-    Module m;
+    Module m; // 320 x 240 at 4 bits: 160 bytes a row, 38400 in all
     feedAll(m, setMemoryAddress(0));
     feedAll(m, frame(tavik::CMD_WRITEMEM, bytes("1 2 4 5 6 7")));
     feedAll(m, setDisplayAddress(100));
-    feedAll(m, showFrame(false, 2, 2)); // 1 2 4 5 at 100
+    feedAll(m, showFrame(false, 2, 2)); // 1 2 at 100, 4 5 at 260
     feedAll(m, setMemoryAddress(4));
-    feedAll(m, showFrame(false, 2, 1));     // 6 7 over the first two
-    feedAll(m, showFrame(false, 256, 512)); // 128 kB, mostly erased memory
-    QCOMPARE(m.display(100, 4), QByteArray::fromHex("0607ffff"));
+    feedAll(m, showFrame(false, 2, 1)); // 6 7 over the first two
+    QCOMPARE(m.display(100, 2), bytes("6 7"));
+    QCOMPARE(m.display(260, 2), bytes("4 5"));
+    feedAll(m, setDisplayAddress(0));
+    feedAll(m, showFrame(false, 512, 256)); // 128 kB, mostly erased memory, over the whole display
 
     const QJsonArray blocks = m.stateJson()[QStringLiteral("blocks")].toArray();
     QCOMPARE(blocks.size(), 3);
     const QJsonObject first = blocks[0].toObject();
     QCOMPARE(first[QStringLiteral("length")].toInt(), 4);
-    QCOMPARE(first[QStringLiteral("hex")].toString(), QStringLiteral("0607ffff"));
+    QCOMPARE(first[QStringLiteral("hex")].toString(), QStringLiteral("ffffffff"));
     const QJsonObject big = blocks[2].toObject();
-    QCOMPARE(big[QStringLiteral("length")].toInt(), 256 * 512);
+    // Rows 512 bytes long, 160 apart: each runs on over the next ones, and the last three are cut
+    // at the display's end.
+    QCOMPARE(big[QStringLiteral("length")].toInt(), 237 * 512 + 480 + 320 + 160);
     QCOMPARE(big[QStringLiteral("hex")].toString().size(),
              qsizetype(2 * ModuleModel::JsonBlockBytes));
 }

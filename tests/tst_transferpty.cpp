@@ -64,9 +64,9 @@ void TestTransferPty::uploadAndShow()
 
     PtyLink link(sim.device());
     Module1 &m = link.m;
-    // 300 rows of 16 bytes: several DC4 groups.
+    // 200 rows of 16 bytes: several DC4 groups, all on the display.
     QByteArray pixels;
-    for (int i = 0; i < 300 * 16; ++i)
+    for (int i = 0; i < 200 * 16; ++i)
         pixels.append(char(i % 97 < 40 ? 3 : i % 251));
     m.bmpdata = imageOf(pixels, 16);
     compressimage(m);
@@ -74,7 +74,7 @@ void TestTransferPty::uploadAndShow()
 
     RecordingReporter reporter;
     const ImageBoxes boxes{QStringLiteral("70000"), QStringLiteral("512"), QStringLiteral("16"),
-                           QStringLiteral("300"), compressed};
+                           QStringLiteral("200"), compressed};
     QCOMPARE(sendimage(m, boxes, reporter), Outcome::Done);
     QCOMPARE(transferimage(m, boxes, reporter), Outcome::Done);
     QVERIFY(reporter.messages.isEmpty());
