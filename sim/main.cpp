@@ -1,22 +1,31 @@
 // tavik-sim: a simulated TAVIK module on a pseudo-terminal.
 //
 // Prints the slave device path as its first line on standard output; a host opens that path as
-// its serial port. SIGUSR1 writes the --state file; SIGTERM and SIGINT end the program, which
-// writes the state and removes the --link symlink on the way out.
+// its serial port. SIGUSR1 writes the --state and --snapshot files; SIGTERM and SIGINT end the
+// program, which writes them and removes the --link symlink on the way out.
+//
+// Only --view needs a display server: without it the program is a QCoreApplication, and the
+// snapshot is drawn into a QImage.
 
 #include "sim/modulemodel.h"
 #include "sim/ptyserver.h"
+#include "sim/screenview.h"
 #include "tavikversion.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <type_traits>
 #include <unistd.h>
 
@@ -24,9 +33,15 @@ namespace {
 
 using tavik::sim::ModuleModel;
 using tavik::sim::PtyServer;
+using tavik::sim::ScreenView;
 
 constexpr int ExitUsage = 2;
 constexpr int ExitFailure = 1;
+constexpr int MaxScale = 16;
+constexpr int DefaultScale = 2;
+constexpr int ScreenMargin = 16; // pixels between the view and the edges of the screen
+
+const char *const ViewOption = "--view";
 
 // Signals reach the event loop through a self-pipe: the handler only writes the signal number.
 int signalPipe[2] = {-1, -1};
@@ -59,6 +74,10 @@ struct Options {
     QString state;
     bool lineTiming = false;
     bool quiet = false;
+    int depth = ModuleModel::DefaultDepth;
+    QString snapshot;
+    bool view = false;
+    int scale = DefaultScale;
     int logLimit = ModuleModel::DefaultLogLimit;
     tavik::sim::Faults faults;
 };
@@ -115,6 +134,14 @@ Options parseOptions(const QCoreApplication &app)
         "Keep the last N frames, block copies and notes in the state (default 1000); the memory "
         "and the display are kept whole.",
         "N");
+    opt("depth", "Bits per pixel of the display: 1, 2, 4 or 8; default 4.", "BITS");
+    opt("snapshot",
+        "Write the display as a PNG, one pixel per display pixel, to FILE at exit "
+        "and on SIGUSR1.",
+        "FILE");
+    opt("view", "Show the display live in a window (needs a display server).");
+    opt("scale", "Open the --view window with the display enlarged N times (1..16); default 2.",
+        "N");
     p.process(app);
     if (!p.positionalArguments().isEmpty())
         usageError(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments()[0]));
@@ -137,11 +164,39 @@ Options parseOptions(const QCoreApplication &app)
     set("delay", 0, Big, o.faults.delayMs);
     set("hangup-after", 0, Big, o.faults.hangupAfter);
     set("log-limit", 1, Big, o.logLimit);
+    set("depth", 1, 8, o.depth);
+    set("scale", 1, MaxScale, o.scale);
+    if (o.depth != 1 && o.depth != 2 && o.depth != 4 && o.depth != 8)
+        usageError(QStringLiteral("--depth wants 1, 2, 4 or 8, not %1").arg(o.depth));
     o.link = p.value(QStringLiteral("link"));
     o.state = p.value(QStringLiteral("state"));
+    o.snapshot = p.value(QStringLiteral("snapshot"));
     o.lineTiming = p.isSet(QStringLiteral("line-timing"));
     o.quiet = p.isSet(QStringLiteral("quiet"));
+    o.view = p.isSet(QStringLiteral("view"));
     return o;
+}
+
+// The application object is made before the options are parsed: a QApplication, which needs a
+// display server, only when the window is asked for.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], ViewOption) != 0)
+            continue;
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            std::fprintf(stderr, "tavik-sim: --view needs a display server and there is none "
+                                 "(DISPLAY is not set); --snapshot FILE works without one\n");
+            std::exit(ExitUsage);
+        }
+        auto app = std::make_unique<QApplication>(argc, argv);
+        // Closing the window hides the display; the module stays on the line until SIGTERM.
+        app->setQuitOnLastWindowClosed(false);
+        return app;
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 bool makeLink(const QString &link, const QString &target)
@@ -160,12 +215,18 @@ bool makeLink(const QString &link, const QString &target)
     return true;
 }
 
-void writeState(const ModuleModel &model, const QString &device, const QString &file)
+void writeState(const ModuleModel &model, const QString &device, const ScreenView *view,
+                const QString &file)
 {
     if (file.isEmpty())
         return;
     QJsonObject state = model.stateJson();
     state.insert(QStringLiteral("device"), device);
+    if (view) {
+        state.insert(QStringLiteral("view"),
+                     QJsonObject{{QStringLiteral("frames"), view->frames()},
+                                 {QStringLiteral("paintSeconds"), view->paintSeconds()}});
+    }
     // Written whole or not at all, so a reader never sees half a file.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(state).toJson()) < 0 ||
@@ -173,20 +234,43 @@ void writeState(const ModuleModel &model, const QString &device, const QString &
         std::fprintf(stderr, "tavik-sim: cannot write %s\n", qPrintable(file));
 }
 
+void writeSnapshot(const ModuleModel &model, const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !model.screen().save(&out, "PNG") || !out.commit())
+        std::fprintf(stderr, "tavik-sim: cannot write %s\n", qPrintable(file));
+}
+
+// The window at the top right of the screen, clear of a main window centred on it.
+std::unique_ptr<ScreenView> openView(const ModuleModel &model, int scale)
+{
+    auto view = std::make_unique<ScreenView>(model, scale);
+    view->resize(view->sizeHint());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        view->move(free.right() - view->width() - ScreenMargin, free.top() + ScreenMargin);
+    }
+    view->show();
+    return view;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavik-sim"));
     QCoreApplication::setApplicationVersion(QLatin1String(tavik::Version));
-    const Options options = parseOptions(app);
+    const Options options = parseOptions(*app);
 
     ModuleModel model;
     model.reg(ModuleModel::BaudCodeIndex) = quint8(options.baudCode);
     model.reg(ModuleModel::AddressIndex) = quint8(options.address);
     model.faults = options.faults;
     model.setLogLimit(options.logLimit);
+    model.setDepth(options.depth);
 
     if (!installSignals()) {
         std::perror("tavik-sim: signals");
@@ -211,19 +295,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tavik-sim: module at %d baud, address %d, on %s\n",
                      int(model.moduleBaud()), options.address, qPrintable(device));
 
+    const std::unique_ptr<ScreenView> view =
+        options.view ? openView(model, options.scale) : nullptr;
+    const auto writeFiles = [&] {
+        writeState(model, device, view.get(), options.state);
+        writeSnapshot(model, options.snapshot);
+    };
+
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
         char sig = 0;
         if (::read(signalPipe[0], &sig, 1) != 1)
             return;
         if (sig == SIGUSR1)
-            writeState(model, device, options.state);
+            writeFiles();
         else
             QCoreApplication::quit();
     });
 
-    const int status = app.exec();
-    writeState(model, device, options.state);
+    const int status = app->exec();
+    writeFiles();
     if (!options.link.isEmpty())
         QFile::remove(options.link);
     return status;

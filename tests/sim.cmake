@@ -3,3 +3,6 @@ tavik_test(NAME tst_simdisplay SOURCES tst_simdisplay.cpp modelfixture.h screenf
     LIBS tavik_sim)
 tavik_test(NAME tst_simpty SOURCES tst_simpty.cpp LIBS Qt6::SerialPort)
 add_dependencies(tst_simpty tavik-sim)
+tavik_test(NAME tst_simscreen
+    SOURCES tst_simscreen.cpp bmpfixture.h linkfixture.h screenfixture.h simprocess.h
+    LIBS tavik_sim)

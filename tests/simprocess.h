@@ -34,6 +34,7 @@ public:
     ~SimProcess() { stop(); }
 
     QString device() const { return m_device; }
+    qint64 pid() const { return m_process.processId(); }
 
     // Stops the simulator and gives the state it wrote on the way out.
     QJsonObject stop()
