@@ -1,5 +1,6 @@
 #include "sim/modulemodel.h"
 
+#include "image/convert.h"
 #include "link/protocol.h"
 #include "sim/glyphs.h"
 
@@ -27,14 +28,6 @@ constexpr quint8 ControllerDefaults[24] = {
     0x00, 0x00, 0x00, 0x00, 0x50, 239,  0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 
-// Sixteen colours, red, green, blue; the level sits in the high four bits.
-constexpr quint8 ColourDefaults[48] = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0xA0, 0x00, 0x00, 0xA0, 0xA0, 0xA0, 0x00, 0x00, 0xA0,
-    0x00, 0xA0, 0xA0, 0x50, 0x00, 0xA0, 0xA0, 0xA0, 0x50, 0x50, 0x50, 0x50, 0x50, 0xF0, 0x50, 0xF0,
-    0x50, 0x50, 0xF0, 0xF0, 0xF0, 0x50, 0x50, 0xF0, 0x50, 0xF0, 0xF0, 0xF0, 0x50, 0xF0, 0xF0, 0xF0,
-};
-
-constexpr int ColourFirst = 24;
 constexpr int WidthIndex = 3;      // (width in pixels / 8) - 1
 constexpr int HeightLowIndex = 4;  // height - 1, low byte
 constexpr int HeightHighIndex = 5; // and high byte
@@ -126,12 +119,6 @@ quint8 depthMask(int depth)
     return quint8((1 << depth) - 1);
 }
 
-// A component's level, in the high four bits of its register, as an intensity 0..255.
-int intensity(quint8 component)
-{
-    return (component >> 4) * 17;
-}
-
 int brightness(QRgb c)
 {
     return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000;
@@ -148,7 +135,7 @@ int nearestLevel(int value, int steps)
 ModuleModel::ModuleModel()
 {
     std::copy(std::begin(ControllerDefaults), std::end(ControllerDefaults), registers.begin());
-    std::copy(std::begin(ColourDefaults), std::end(ColourDefaults),
+    std::copy(DefaultColourRegisters.begin(), DefaultColourRegisters.end(),
               registers.begin() + ColourFirst);
     std::fill_n(registers.begin() + PowerUpFirst, 4, 0xFF);
     reg(VersionIndex) = 0x2A;
@@ -649,25 +636,20 @@ quint8 ModuleModel::pixelAt(int x, int y) const
 QRgb ModuleModel::tableColour(int c) const
 {
     const size_t at = size_t(ColourFirst + 3 * (c & 15));
-    return qRgb(intensity(registers[at]), intensity(registers[at + 1]),
-                intensity(registers[at + 2]));
+    return qRgb(componentIntensity(registers[at]), componentIntensity(registers[at + 1]),
+                componentIntensity(registers[at + 2]));
+}
+
+QList<QRgb> ModuleModel::colours() const
+{
+    std::array<quint8, ColourComponents> table{};
+    std::copy_n(registers.begin() + ColourFirst, ColourComponents, table.begin());
+    return depthColours(m_depth, colourTable(table));
 }
 
 QRgb ModuleModel::colour(quint8 value) const
 {
-    constexpr int Grey2 = 255 / 3;
-    switch (m_depth) {
-    case 1:
-        return (value & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    case 2: {
-        const int grey = (value & 3) * Grey2;
-        return qRgb(grey, grey, grey);
-    }
-    case 4:
-        return tableColour(value & 15);
-    default:
-        return qRgb((value >> 5) * 255 / 7, (value >> 2 & 7) * 255 / 7, (value & 3) * Grey2);
-    }
+    return colours()[value & depthMask(m_depth)];
 }
 
 quint8 ModuleModel::nearestValue(int c) const
@@ -749,10 +731,7 @@ QImage ModuleModel::screen() const
     QImage image(g.width, g.height, QImage::Format_Indexed8);
     if (image.isNull())
         return image;
-    QList<QRgb> table;
-    for (int v = 0; v <= depthMask(g.depth); ++v)
-        table.append(colour(quint8(v)));
-    image.setColorTable(table);
+    image.setColorTable(colours());
     const quint32 size = displaySize();
     const int perByte = 8 / g.depth;
     const quint8 mask = depthMask(g.depth);

@@ -109,9 +109,10 @@ struct DisplayGeometry {
 //     red, green and blue of colour c at 24 + 3c, 25 + 3c, 26 + 3c), each component's level in
 //     its high four bits (0..15) scaled to 0..255 and its low four bits ignored; at 8 bits, three
 //     bits of red (bits 7..5), three of green (4..2) and two of blue (1..0), each scaled to 0..255.
-//   - The default look-up table is sixteen colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red,
-//     5 magenta, 6 brown, 7 light grey (level A), 8 dark grey (level 5), 9 light blue,
-//     10 light green, 11 light cyan, 12 light red, 13 light magenta, 14 yellow, 15 white.
+//   - The default look-up table (DefaultColourRegisters, which tavikctl convert starts from too)
+//     is sixteen colours: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 light
+//     grey (level A), 8 dark grey (level 5), 9 light blue, 10 light green, 11 light cyan,
+//     12 light red, 13 light magenta, 14 yellow, 15 white.
 //   - Character mode writes at a writing position counted in 8 x 8 cells from the top left, which
 //     CMD_TEXTPOS sets. Each code is drawn in its cell with the simulator's own glyph for it in
 //     code page 1252 (see glyph()), lit pixels in the foreground colour and the rest in the
@@ -249,6 +250,8 @@ private:
     std::vector<quint8> &displayMemory();
     quint32 displaySize() const;
     void setPixel(const DisplayGeometry &g, int x, int y, quint8 value);
+    // The colours of the pixel values at the display's depth, value 0 first.
+    QList<QRgb> colours() const;
     quint8 nearestValue(int c) const;
     void drawCharacter(quint8 code);
     void newLine();
