@@ -1,1 +1,2 @@
-tavik_test(NAME tst_convert SOURCES tst_convert.cpp ctlrun.h LIBS tavik_convert)
+tavik_test(NAME tst_convert SOURCES tst_convert.cpp ctlrun.h screenfixture.h simprocess.h
+    LIBS tavik_convert tavik_sim)

@@ -3,6 +3,8 @@
 #include "ctlrun.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
+#include "screenfixture.h"
+#include "simprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +112,8 @@ private Q_SLOTS:
     void fitKeepsTheAspect();
     void refusals_data();
     void refusals();
+    void simulatorShowsTheSamePixels_data();
+    void simulatorShowsTheSamePixels();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -395,6 +399,56 @@ void TestConvert::refusals()
     for (const QString &mention : mentions)
         QVERIFY2(run.err.contains(mention), qPrintable(run.err));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.bmp"))));
+}
+
+void TestConvert::simulatorShowsTheSamePixels_data()
+{
+    QTest::addColumn<int>("depth");
+    for (const int depth : {1, 2, 4, 8})
+        QTest::addRow("%d bits", depth) << depth;
+}
+
+// A converted picture uploaded with tavikctl and copied to the top left of the display of a
+// simulator at the same depth: its snapshot shows the colours the file's colour table gives its
+// pixels, and black elsewhere.
+void TestConvert::simulatorShowsTheSamePixels()
+{
+    QFETCH(int, depth);
+    const QSize size(40, 30);
+    save(picture(size, [&](int x, int y) { return qRgb(x * 255 / 39, y * 255 / 29, (x + y) * 3); }),
+         QStringLiteral("shown.png"));
+    const std::optional<BmpImage> image =
+        convert(QStringLiteral("shown"),
+                {QStringLiteral("--depth"), QString::number(depth), QStringLiteral("--dither")});
+    QVERIFY(image);
+    QFile file(path(QStringLiteral("shown.bmp")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QRgb> colours = fileColours(file.readAll());
+
+    const QString snapshot = path(QStringLiteral("screen.png"));
+    SimProcess sim({QStringLiteral("--depth"), QString::number(depth), QStringLiteral("--snapshot"),
+                    snapshot});
+    QVERIFY(!sim.device().isEmpty());
+    const QStringList line = {QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
+                              QStringLiteral("19200")};
+    const Run upload =
+        runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                   line + QStringList{QStringLiteral("upload"), path(QStringLiteral("shown.bmp"))});
+    QVERIFY2(upload.status == 0, qPrintable(upload.err));
+    const Run show =
+        runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                   line + QStringList{QStringLiteral("show"), QStringLiteral("--width"),
+                                      QString::number(image->RowBytes), QStringLiteral("--height"),
+                                      QString::number(image->Height)});
+    QVERIFY2(show.status == 0, qPrintable(show.err));
+    sim.stop();
+
+    QImage expected = blackScreen();
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            expected.setPixel(x, y, colours.at(valueAt(*image, x, y)));
+    const QString difference = firstDifference(QImage(snapshot), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestConvert)
