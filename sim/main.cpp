@@ -38,7 +38,8 @@ using tavik::sim::ScreenView;
 constexpr int ExitUsage = 2;
 constexpr int ExitFailure = 1;
 constexpr int MaxScale = 16;
-constexpr int DefaultScale = 2;
+constexpr int MaxAutoScale = 3;  // without --scale
+constexpr int ScreenShare = 3;   // without --scale the window takes at most a third of the width
 constexpr int ScreenMargin = 16; // pixels between the view and the edges of the screen
 
 const char *const ViewOption = "--view";
@@ -77,7 +78,7 @@ struct Options {
     int depth = ModuleModel::DefaultDepth;
     QString snapshot;
     bool view = false;
-    int scale = DefaultScale;
+    int scale = 0; // 0: as large as keeps the window clear of the screen's middle
     int logLimit = ModuleModel::DefaultLogLimit;
     tavik::sim::Faults faults;
 };
@@ -140,7 +141,9 @@ Options parseOptions(const QCoreApplication &app)
         "and on SIGUSR1.",
         "FILE");
     opt("view", "Show the display live in a window (needs a display server).");
-    opt("scale", "Open the --view window with the display enlarged N times (1..16); default 2.",
+    opt("scale",
+        "Open the --view window with the display enlarged N times (1..16); default: up to 3, as "
+        "far as the window stays within a third of the screen's width.",
         "N");
     p.process(app);
     if (!p.positionalArguments().isEmpty())
@@ -243,15 +246,22 @@ void writeSnapshot(const ModuleModel &model, const QString &file)
         std::fprintf(stderr, "tavik-sim: cannot write %s\n", qPrintable(file));
 }
 
-// The window at the top right of the screen, clear of a main window centred on it.
+// The window at the top right of the screen. Unless a scale is asked for, it stays within the
+// right third, clear of the main window, which opens in the middle.
 std::unique_ptr<ScreenView> openView(const ModuleModel &model, int scale)
 {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    if (scale == 0) {
+        const int width = model.geometry().width;
+        scale = 1;
+        while (scale < MaxAutoScale && (scale + 1) * width <= free.width() / ScreenShare)
+            ++scale;
+    }
     auto view = std::make_unique<ScreenView>(model, scale);
     view->resize(view->sizeHint());
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
+    if (screen)
         view->move(free.right() - view->width() - ScreenMargin, free.top() + ScreenMargin);
-    }
     view->show();
     return view;
 }
