@@ -72,6 +72,7 @@ QJsonObject frameJson(const FrameRecord &f)
         {QStringLiteral("complete"), f.complete},
         {QStringLiteral("accepted"), f.accepted},
         {QStringLiteral("answered"), f.answered},
+        {QStringLiteral("abandoned"), f.abandoned},
     };
 }
 
@@ -257,7 +258,7 @@ void ModuleModel::openFrame()
 void ModuleModel::closeFrame(bool endPair, QByteArray &out)
 {
     m_frame.complete = endPair;
-    if (endPair && m_frame.answered && argumentsFit()) {
+    if (endPair && m_frame.answered && !m_frame.abandoned && argumentsFit()) {
         m_frame.accepted = true;
         applySettings();
         reply(ACK, out);
@@ -428,6 +429,8 @@ void ModuleModel::reply(quint8 code, QByteArray &out)
         const quint8 byte = n == faults.nakAt ? NAK : n == faults.wrongAt ? faults.wrongByte : code;
         sent.append(char(byte));
     }
+    if (code == DC4 && !sent.startsWith(char(DC4)))
+        m_frame.abandoned = true;
     if (n == faults.extraAt)
         sent.append(char(faults.extraByte));
     appendCut(m_frame.replies, sent, FrameRecord::LoggedBytes);

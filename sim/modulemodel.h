@@ -34,13 +34,14 @@ struct FrameRecord {
 
     quint8 address = 0;
     quint8 command = 0;
-    QByteArray args;       // argument bytes after unescaping, the first LoggedBytes
-    qint64 argCount = 0;   // every argument byte
-    QByteArray replies;    // bytes the module answered within and after the frame, the first ones
-    qint64 replyCount = 0; // every reply byte
-    bool complete = false; // ended by the end pair
-    bool answered = false; // addressed to this module
-    bool accepted = false; // complete, addressed and its arguments fit the command: ACK was due
+    QByteArray args;        // argument bytes after unescaping, the first LoggedBytes
+    qint64 argCount = 0;    // every argument byte
+    QByteArray replies;     // bytes the module answered within and after the frame, the first ones
+    qint64 replyCount = 0;  // every reply byte
+    bool complete = false;  // ended by the end pair
+    bool answered = false;  // addressed to this module
+    bool accepted = false;  // complete, addressed and its arguments fit the command: ACK was due
+    bool abandoned = false; // a DC4 it owed went out wrong or not at all (an injected fault)
 };
 
 // A block the module copied from its memory to its display. What it put there is in the one
@@ -79,6 +80,10 @@ struct DisplayGeometry {
 //     address bytes for 18 and 19, four count bytes for 20 and 28, none for 23 and 27, ...);
 //     otherwise it stays silent, so a frame a failed exchange left open and the next lead pair
 //     ended draws no reply.
+//   - A DC4 owed inside a frame that a fault spoils (not sent, NAK or a wrong byte) stands for a
+//     step of the frame that failed: the host sends nothing more of that frame, and the module
+//     drops it without ACK when the next lead pair ends it, whatever its command. Otherwise the
+//     ACK for the abandoned frame would be taken as the first reply of the next exchange.
 //   - A 3 followed by anything but 0 or 3 breaks the frame: it is logged as incomplete and
 //     dropped; an STX after the 3 opens the next frame.
 //   - Settings (18, 19, 25, 26) take effect at the ACK. Bytes of 17 are stored as they come, from

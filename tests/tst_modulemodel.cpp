@@ -75,6 +75,8 @@ private Q_SLOTS:
     void characterMode();
     void faults_data();
     void faults();
+    void abandonedFrameDrawsNoAck_data();
+    void abandonedFrameDrawsNoAck();
     void hangupDue();
     void stateJson();
     void writtenRanges_data();
@@ -577,6 +579,55 @@ void TestModuleModel::faults()
     QCOMPARE(transcript(m, bytes("2 0 18 0 0 0 3 3")), fault == QLatin1String("nak") && at == 5
                                                            ? QStringLiteral("2 0 18 0 0 0 3 3 >21")
                                                            : QStringLiteral("2 0 18 0 0 0 3 3 >6"));
+}
+
+void TestModuleModel::abandonedFrameDrawsNoAck_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("first");  // the frame whose second DC4 fails, as the host leaves it
+    QTest::addColumn<QString>("second"); // the next exchange, opened with the lead pair
+    QTest::addColumn<int>("replies");    // the chunks of replies the next exchange draws
+
+    // Reply 2 is the second DC4 of each first frame.
+    for (const char *fault : {"noReply", "nak", "wrong"}) {
+        QTest::addRow("text, %s", fault) << fault << "2 0 24 65 66"
+                                         << "3 3 2 0 24 67 3 3" << 2;
+        QTest::addRow("upload, %s", fault)
+            << fault << "2 0 19 0 0 0 3 3 2 0 17 " + QString(QStringLiteral("7 ")).repeated(66)
+            << "3 3 2 0 18 0 0 0 3 3" << 1;
+        QTest::addRow("register write, %s", fault) << fault << "2 0 22 81 1 2"
+                                                   << "3 3 2 0 21 0 3 3" << 2;
+    }
+}
+
+// The host sends nothing more of a frame whose DC4 failed; the lead pair of its next exchange
+// ends that frame without an answer, so the next exchange's first reply is its own.
+void TestModuleModel::abandonedFrameDrawsNoAck()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, replies);
+
+    Module m;
+    if (fault == QLatin1String("noReply"))
+        m.faults.noReplyAt = 2;
+    else if (fault == QLatin1String("nak"))
+        m.faults.nakAt = 2;
+    else
+        m.faults.wrongAt = 2;
+    const QString before = transcript(m, bytes(first));
+    QVERIFY2(!before.endsWith(QLatin1String(">20")), qPrintable(before));
+
+    const QString after = transcript(m, bytes(second));
+    // The lead pair draws nothing; the frame after it draws its own replies, ending in ACK.
+    QVERIFY2(after.startsWith(QLatin1String("3 3 2 0 ")), qPrintable(after));
+    QVERIFY2(!after.startsWith(QLatin1String("3 3 >")), qPrintable(after));
+    QVERIFY2(after.endsWith(QLatin1String("3 3 >6")), qPrintable(after));
+    QVERIFY2(after.count(QLatin1Char('>')) == replies, qPrintable(after));
+    QVERIFY(!m.frames().at(m.frames().size() - 2).accepted);
+    QVERIFY(m.frames().at(m.frames().size() - 2).abandoned);
+    QVERIFY(m.frames().last().accepted);
 }
 
 void TestModuleModel::hangupDue()
