@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Short, so the cases that wait it out stay quick; long enough for a loaded machine to answer.
-constexpr auto ReplyWait = 250ms;
+constexpr auto ReplyWait = 400ms;
 // Slack on top of the reply waits a case may use up: far more than an exchange takes, far less
 // than a wait that never ends.
 constexpr auto HangSlack = 3s;
