@@ -18,10 +18,13 @@ struct Run {
 // Far longer than any command of these tests takes; a program that blocks is stopped after it.
 inline constexpr std::chrono::seconds RunLimit{30};
 
-inline Run runProgram(const QString &program, const QStringList &arguments)
+inline Run runProgram(const QString &program, const QStringList &arguments,
+                      const QByteArray &input = {})
 {
     QProcess process;
     process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(int(std::chrono::milliseconds(RunLimit).count()))) {
         process.kill();
@@ -33,6 +36,14 @@ inline Run runProgram(const QString &program, const QStringList &arguments)
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// tavikctl on the given port (a device path).
+inline Run tavikctlOn(const QString &device, const QStringList &arguments,
+                      const QByteArray &input = {})
+{
+    return runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                      QStringList{QStringLiteral("--port"), device} + arguments, input);
 }
 
 } // namespace tavik::test

@@ -1,5 +1,6 @@
 // tavikctl regs read, regs write and init end to end: tavik-sim on a pseudo-terminal.
 
+#include "ctlrun.h"
 #include "regfixture.h"
 #include "registers/registerfile.h"
 #include "simprocess.h"
@@ -14,24 +15,9 @@ using namespace tavik::test;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 Run tavikctl(const QString &device, const QStringList &arguments)
 {
-    QProcess ctl;
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              QStringList{QStringLiteral("--port"), device} + arguments);
-    Run run;
-    if (!ctl.waitForFinished(60000))
-        return run;
-    run.status = ctl.exitCode();
-    run.out = QString::fromLocal8Bit(ctl.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(ctl.readAllStandardError());
-    return run;
+    return tavikctlOn(device, arguments);
 }
 
 const QStringList AtRate = {QStringLiteral("--baud"), QStringLiteral("19200")};

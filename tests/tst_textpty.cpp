@@ -1,11 +1,11 @@
 // The character-mode commands of tavikctl end to end: tavikctl on tavik-sim's pseudo-terminal,
 // checked against the character-mode output the simulator reports in its state.
 
+#include "ctlrun.h"
 #include "simprocess.h"
 #include "text/textexchange.h"
 
 #include <QJsonArray>
-#include <QProcess>
 #include <QTest>
 
 using namespace tavik;
@@ -13,23 +13,10 @@ using namespace tavik::test;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString err;
-};
-
 Run tavikctl(const SimProcess &sim, const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcess ctl;
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              QStringList{QStringLiteral("--port"), sim.device()} + arguments);
-    ctl.write(input);
-    ctl.closeWriteChannel();
-    Run run;
-    if (!ctl.waitForFinished(60000))
-        return run;
-    run.status = ctl.exitCode();
-    run.err = QString::fromLocal8Bit(ctl.readAllStandardError()).trimmed();
+    Run run = tavikctlOn(sim.device(), arguments, input);
+    run.err = run.err.trimmed();
     return run;
 }
 
