@@ -47,11 +47,8 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
     , m_reporter(std::make_unique<WidgetReporter>(this))
     , m_registerWindows(std::make_unique<RegisterWindows>(m, m.filepath))
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("TAVIK Image Download Utility"));
-    setFont(defaultFont());
-    setFixedSize(twipsSize(ClientWidth, ClientHeight));
-    setStyleSheet(windowStyleSheet());
+    setUpWindow(this, "Form1", QStringLiteral("TAVIK Image Download Utility"),
+                twipsSize(ClientWidth, ClientHeight), WindowBorder::Fixed);
     buildControls();
     centreOnScreen(this);
 

@@ -41,12 +41,9 @@ Form2::Form2(Form1 &main)
     : QWidget(nullptr, FixedWindowFlags)
     , m_main(&main)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("File"));
+    setUpWindow(this, "Form2", QStringLiteral("File"), twipsSize(ClientWidth, ClientHeight),
+                WindowBorder::Fixed);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(defaultFont());
-    setFixedSize(twipsSize(ClientWidth, ClientHeight));
-    setStyleSheet(windowStyleSheet());
     buildControls();
 
     // Nothing here outlives the main window whose fields it fills.

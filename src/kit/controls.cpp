@@ -70,6 +70,19 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption,
     return b;
 }
 
+void setUpWindow(QWidget *window, const char *name, const QString &title, const QSize &clientSize,
+                 WindowBorder border)
+{
+    window->setObjectName(QLatin1String(name));
+    window->setWindowTitle(title);
+    window->setFont(defaultFont());
+    if (border == WindowBorder::Fixed)
+        window->setFixedSize(clientSize);
+    else
+        window->resize(clientSize);
+    window->setStyleSheet(windowStyleSheet());
+}
+
 void centreOnScreen(QWidget *window)
 {
     const QScreen *screen = window->screen();

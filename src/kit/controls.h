@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <Qt>
 
@@ -49,6 +50,14 @@ QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const
 // button, as "Compress Data" does on its tall, narrow button.
 QPushButton *button(QWidget *parent, const char *name, const QString &caption,
                     const QRect &geometry);
+
+// How a window's border takes resizing: fixed windows keep their client size.
+enum class WindowBorder { Fixed, Sizeable };
+
+// What every window of the utility starts with: its form name, its title, the default font, the
+// frames' style sheet, and its client size (in pixels; twipsSize gives it from twips).
+void setUpWindow(QWidget *window, const char *name, const QString &title, const QSize &clientSize,
+                 WindowBorder border);
 
 // Puts a window in the middle of its screen's free area.
 void centreOnScreen(QWidget *window);

@@ -93,11 +93,8 @@ QByteArray indexed(const char *name, int i)
 Form4::Form4()
     : QWidget(nullptr, SizeableWindowFlags)
 {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Display controller register values"));
-    setFont(defaultFont());
-    resize(twipsSize(ClientWidth, ClientHeight));
-    setStyleSheet(windowStyleSheet());
+    setUpWindow(this, "Form4", QStringLiteral("Display controller register values"),
+                twipsSize(ClientWidth, ClientHeight), WindowBorder::Sizeable);
     buildControllerFrames();
     buildColourFrame();
     buildSetupFrame();

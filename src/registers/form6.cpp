@@ -30,11 +30,8 @@ Form6::Form6(RegisterWindows &windows, QString &filepath)
     , m_windows(windows)
     , m_filepath(filepath)
 {
-    setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("Form6"));
-    setFont(defaultFont());
-    resize(twipsSize(ClientWidth, ClientHeight));
-    setStyleSheet(windowStyleSheet());
+    setUpWindow(this, "Form6", QStringLiteral("Form6"), twipsSize(ClientWidth, ClientHeight),
+                WindowBorder::Sizeable);
 
     Text1 = textBox(this, "Text1", QString(), twipsRect(0, 0, 4215, 315));
     m_lists = new FileLists(this, QStringLiteral("*.hex"), filepath, twipsRect(0, 360, 2175, 1608),

@@ -52,11 +52,8 @@ QByteArray boxName(int i)
 Form7::Form7()
     : QWidget(nullptr, SizeableWindowFlags)
 {
-    setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("TAVIK Slide show settings (All in HEX)"));
-    setFont(defaultFont());
-    resize(twipsSize(ClientWidth, ClientHeight));
-    setStyleSheet(windowStyleSheet());
+    setUpWindow(this, "Form7", QStringLiteral("TAVIK Slide show settings (All in HEX)"),
+                twipsSize(ClientWidth, ClientHeight), WindowBorder::Sizeable);
     buildControls();
     centreOnScreen(this);
 }

@@ -73,11 +73,8 @@ Form5::Form5(Link &link, RegisterBoxesSource registerBoxes)
     , m_link(link)
     , m_registerBoxes(std::move(registerBoxes))
 {
-    setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(QStringLiteral("TAVIK Character set"));
-    setFont(defaultFont());
-    resize(twipsSize(ClientWidth, ClientHeight));
-    setStyleSheet(windowStyleSheet());
+    setUpWindow(this, "Form5", QStringLiteral("TAVIK Character set"),
+                twipsSize(ClientWidth, ClientHeight), WindowBorder::Sizeable);
     buildControls();
     centreOnScreen(this);
 }
