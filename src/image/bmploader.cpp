@@ -1,20 +1,12 @@
 #include "image/bmploader.h"
 
-#include "common/filenames.h"
+#include "common/regularfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tavik {
 
@@ -63,70 +55,24 @@ LoadResult refuse(const QString &path, BmpRefusal refusal, const QString &reason
     return result;
 }
 
-#ifdef Q_OS_UNIX
-QString fileKind(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a directory");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO (named pipe)");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(mode))
-        return QStringLiteral("a block device");
-    return QStringLiteral("not a regular file");
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-#endif
-
-// Opens path for reading. Anything but a regular file is refused before it is opened: opening a
-// FIFO waits for a writer that may never come, a device may act on being opened, and neither a
-// directory nor a socket holds pixels. The opened descriptor is checked again, so a file swapped
-// for something else in between is refused too. Empty when the file is open in file.
+// Opens path for reading, refusing anything but a regular file: a FIFO or a device could keep the
+// open waiting, and neither a directory nor a socket holds pixels. Empty when the file is open in
+// file.
 std::optional<LoadResult> openRegular(const QString &path, QFile &file)
 {
-    const auto notRegular = [&](const QString &kind) {
+    const RegularOpen opened = openRegularFile(path, file);
+    switch (opened.result) {
+    case RegularOpen::Result::Opened:
+        return std::nullopt;
+    case RegularOpen::Result::NotRegular:
         return refuse(path, BmpRefusal::NotRegularFile,
-                      QStringLiteral("it is %1, not a regular file").arg(kind));
-    };
-    const auto cannotOpen = [&](const QString &reason) {
-        return refuse(path, BmpRefusal::CannotOpen,
-                      QStringLiteral("the file cannot be opened (%1)").arg(reason));
-    };
-#ifdef Q_OS_UNIX
-    const QByteArray native = encodeFileName(path);
-    struct stat info {};
-    if (::stat(native.constData(), &info) != 0)
-        return cannotOpen(systemError(errno));
-    if (!S_ISREG(info.st_mode))
-        return notRegular(fileKind(info.st_mode));
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return cannotOpen(systemError(errno));
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return notRegular(fileKind(info.st_mode));
+                      QStringLiteral("it is %1, not a regular file").arg(opened.reason));
+    case RegularOpen::Result::Missing:
+    case RegularOpen::Result::Failed:
+        break;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return cannotOpen(file.errorString());
-    }
-#else
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return notRegular(info.isDir() ? QStringLiteral("a directory")
-                                       : QStringLiteral("not a regular file"));
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotOpen(file.errorString());
-#endif
-    return std::nullopt;
+    return refuse(path, BmpRefusal::CannotOpen,
+                  QStringLiteral("the file cannot be opened (%1)").arg(opened.reason));
 }
 
 // What a compression code means, or an empty text where the bytes are raw pixels.

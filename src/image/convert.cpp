@@ -1,11 +1,13 @@
 #include "image/convert.h"
 
+#include "common/regularfile.h"
 #include "image/bmploader.h"
 #include "link/reporter.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -328,16 +330,22 @@ QString sizeRefusal(const QSize &size, int depth)
 
 ConvertResult convertFile(const QString &path, const ConvertSettings &settings)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    QFile file;
+    const RegularOpen opened = openRegularFile(path, file);
+    switch (opened.result) {
+    case RegularOpen::Result::Opened:
+        break;
+    case RegularOpen::Result::Missing:
         return refused(
             QStringLiteral("Cannot read \"%1\": there is no such file.").arg(shown(path)));
-    // Checked before opening: opening a FIFO or a device could wait for ever.
-    if (!info.isFile())
-        return refused(QStringLiteral("Cannot read \"%1\": it is not a picture file but a %2.")
-                           .arg(shown(path), info.isDir() ? QStringLiteral("directory")
-                                                          : QStringLiteral("device or pipe")));
-    QImageReader reader(path);
+    case RegularOpen::Result::NotRegular:
+        return refused(QStringLiteral("Cannot read \"%1\": it is not a picture file but %2.")
+                           .arg(shown(path), opened.reason));
+    case RegularOpen::Result::Failed:
+        return refused(QStringLiteral("Cannot read \"%1\": %2.").arg(shown(path), opened.reason));
+    }
+    // The name's suffix is only a hint: a reader for the content is looked for when it fails.
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull())

@@ -1,5 +1,6 @@
 #include "registers/registerfile.h"
 
+#include "common/regularfile.h"
 #include "link/reporter.h"
 #include "registers/registerboxes.h"
 
@@ -53,23 +54,21 @@ QByteArray fileEntry(const QString &text)
 // The register file's contents checked: empty when it is refused (with a message).
 std::optional<QByteArray> readRegisterFile(const QString &path, Reporter &report)
 {
-    const QFileInfo info(path);
     const QString shown = QDir::toNativeSeparators(path);
-    if (!info.exists()) {
+    QFile file;
+    const RegularOpen opened = openRegularFile(path, file);
+    switch (opened.result) {
+    case RegularOpen::Result::Opened:
+        break;
+    case RegularOpen::Result::Missing:
         report.message(QStringLiteral("Cannot load \"%1\": there is no such file.").arg(shown));
         return std::nullopt;
-    }
-    // Checked before opening: opening a pipe or a device could wait for ever.
-    if (!info.isFile()) {
-        report.message(QStringLiteral("Cannot load \"%1\": it is not a register file but a %2.")
-                           .arg(shown, info.isDir() ? QStringLiteral("directory")
-                                                    : QStringLiteral("device "
-                                                                     "or pipe")));
+    case RegularOpen::Result::NotRegular:
+        report.message(QStringLiteral("Cannot load \"%1\": it is not a register file but %2.")
+                           .arg(shown, opened.reason));
         return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report.message(QStringLiteral("Cannot load \"%1\": %2.").arg(shown, file.errorString()));
+    case RegularOpen::Result::Failed:
+        report.message(QStringLiteral("Cannot load \"%1\": %2.").arg(shown, opened.reason));
         return std::nullopt;
     }
     const QByteArray data = file.read(RegisterFileSize);
