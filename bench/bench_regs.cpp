@@ -115,11 +115,9 @@ int main(int argc, char *argv[])
         out << "tavik-sim did not start" << Qt::endl;
         return 1;
     }
-    Module1 m;
-    TimedControl control(device);
-    m.setControl(&control);
-    m.commport = 1;
-    m.baudrate = rate;
+    TimedSimLink link(device, rate);
+    Module1 &m = link.m;
+    TimedControl &control = link.control;
     const double byteSeconds = 10.0 / rate.toDouble();
 
     QList<Run> reads;

@@ -63,11 +63,9 @@ int main(int argc, char *argv[])
             out << "tavik-sim did not start\n";
             return 1;
         }
-        Module1 m;
-        TimedControl control(device);
-        m.setControl(&control);
-        m.commport = 1;
-        m.baudrate = rate;
+        TimedSimLink link(device, rate);
+        Module1 &m = link.m;
+        TimedControl &control = link.control;
         QuietReporter reporter;
 
         QList<Run> results;

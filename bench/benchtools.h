@@ -120,3 +120,16 @@ private:
     QElapsedTimer m_clock;
     qint64 m_arrived = -1;
 };
+
+// A link on COM1 at rate through a timed control on device.
+struct TimedSimLink {
+    TimedSimLink(const QString &device, const QString &rate)
+        : control(device)
+    {
+        m.setControl(&control);
+        m.commport = 1;
+        m.baudrate = rate;
+    }
+    TimedControl control;
+    tavik::Module1 m;
+};

@@ -1,2 +1,0 @@
-add_executable(bench_image bench_image.cpp)
-target_link_libraries(bench_image PRIVATE tavik_core)
