@@ -115,15 +115,8 @@ void Form1::buildControls()
     addressFrame =
         frame(this, "addressFrame", QStringLiteral("Address"), twipsRect(3600, 1440, 1332, 612));
     Text6 = textBox(addressFrame, "Text6", QStringLiteral("0"), twipsRect(240, 240, 372, 288));
-    // The spinner shows 255 at its top and 0 at its bottom. A scroll bar's minimum sits at its
-    // top, so it runs over -255..0 and the address is the value negated: the up arrow, a click
-    // in the track above the thumb and the wheel turned up all raise the address by one.
-    VScroll1 = place(new QScrollBar(Qt::Vertical, addressFrame), "VScroll1",
-                     twipsRect(840, 240, 252, 300), defaultFont());
-    VScroll1->setRange(-AddressMax, 0);
-    VScroll1->setSingleStep(1);
-    VScroll1->setPageStep(1);
-    VScroll1->setValue(0);
+    // The address spinner: 255 at its top, 0 at its bottom, the up arrow raising it by one.
+    VScroll1 = spinner(addressFrame, "VScroll1", twipsRect(840, 240, 252, 300), AddressMax, 0);
     connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::spinnerMoved);
 
     portFrame = frame(this, "portFrame", QStringLiteral("Port"), twipsRect(60, 2160, 4872, 672));
@@ -235,14 +228,14 @@ void Form1::portOptionClicked(int n)
     m_module.commport = quint8(n);
 }
 
-void Form1::spinnerMoved(int value)
+void Form1::spinnerMoved()
 {
-    Text6->setText(QStringLiteral(" ") + QString::number(-value));
+    Text6->setText(QStringLiteral(" ") + QString::number(addressSpinnerValue()));
 }
 
 int Form1::addressSpinnerValue() const
 {
-    return -VScroll1->value();
+    return spinnerValue(VScroll1);
 }
 
 void Form1::enableModuleButtons()

@@ -161,7 +161,7 @@ private:
     void buildControls();
     QRadioButton *portOption(int n) const;
     void portOptionClicked(int n);
-    void spinnerMoved(int value);
+    void spinnerMoved();
     void updatePortTooltips();
     // Runs an exchange with the four action buttons disabled, then puts them back as they were.
     void withActionsLocked(const std::function<void()> &exchange);

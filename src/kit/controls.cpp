@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -81,6 +82,21 @@ void setUpWindow(QWidget *window, const char *name, const QString &title, const 
     else
         window->resize(clientSize);
     window->setStyleSheet(windowStyleSheet());
+}
+
+QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, int max, int value)
+{
+    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, geometry, defaultFont());
+    bar->setRange(-max, 0);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(-value);
+    return bar;
+}
+
+int spinnerValue(const QScrollBar *bar)
+{
+    return -bar->value();
 }
 
 void centreOnScreen(QWidget *window)

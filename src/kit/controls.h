@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QWidget;
 
 namespace tavik {
@@ -50,6 +51,13 @@ QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const
 // button, as "Compress Data" does on its tall, narrow button.
 QPushButton *button(QWidget *parent, const char *name, const QString &caption,
                     const QRect &geometry);
+
+// A spinner: a vertical scroll bar that shows max at its top and 0 at its bottom, so its up
+// arrow, a click in the track above the thumb and the wheel turned up all raise the value by one.
+// A scroll bar's minimum sits at its top, so the bar runs over -max..0; spinnerValue gives the
+// value the user sees.
+QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, int max, int value);
+int spinnerValue(const QScrollBar *bar);
 
 // How a window's border takes resizing: fixed windows keep their client size.
 enum class WindowBorder { Fixed, Sizeable };

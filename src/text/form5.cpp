@@ -36,24 +36,6 @@ QString spinnerText(int value)
     return QStringLiteral(" ") + QString::number(value);
 }
 
-// The spinners show their highest value at the top and 0 at the bottom. A scroll bar's minimum
-// sits at its top, so each runs over -max..0 and its value is the bar's negated: the up arrow, a
-// click in the track above the thumb and the wheel turned up all raise it by one.
-int spinnerValue(const QScrollBar *bar)
-{
-    return -bar->value();
-}
-
-QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, int max, int value)
-{
-    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, geometry, defaultFont());
-    bar->setRange(-max, 0);
-    bar->setSingleStep(1);
-    bar->setPageStep(1);
-    bar->setValue(-value);
-    return bar;
-}
-
 } // namespace
 
 Form5::InUse::InUse(Form5 &window)
