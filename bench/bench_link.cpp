@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
                .arg(wall / trips * 1e6, 0, 'f', 1);
 
     // An unanswered wait.
-    m.baudrate = QStringLiteral("9600"); // the module listens at 19200 and hears garbage
+    m.baudrate = 9600; // the module listens at 19200 and hears garbage
     m.setReplyTimeouts(2s, 2s);
     if (!m.setupport(&error))
         return 1;

@@ -101,9 +101,9 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     const int rounds = std::max(1, args.isEmpty() ? 5 : args.at(0).toInt());
     const QString rate = args.size() > 1 ? args.at(1) : QStringLiteral("19200");
-    const int code = QStringList{"9600", "19200", "38400", "57600", "115200"}.indexOf(rate);
+    const int code = baudCode(rate);
     if (code < 0) {
-        out << "rate must be one of 9600, 19200, 38400, 57600, 115200" << Qt::endl;
+        out << "rate must be one of " << tavik::rateList() << Qt::endl;
         return 2;
     }
 

@@ -11,8 +11,8 @@
 
 #include "app/module1.h"
 #include "benchtools.h"
+#include "common/reporter.h"
 #include "link/qtserialcontrol.h"
-#include "link/reporter.h"
 #include "text/textexchange.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
                .arg(HostBytes)
                .arg(ReplyBytes);
     for (const QString &rate : rates) {
-        const int code = QStringList{"9600", "19200", "38400", "57600", "115200"}.indexOf(rate);
+        const int code = baudCode(rate);
         if (code < 0) {
             out << rate << ": not one of the module's rates\n";
             continue;

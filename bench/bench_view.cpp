@@ -14,8 +14,8 @@
 
 #include "app/module1.h"
 #include "benchtools.h"
+#include "common/reporter.h"
 #include "image/imagetransfer.h"
-#include "link/reporter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -10,8 +10,8 @@
 
 #include "app/module1.h"
 #include "benchtools.h"
+#include "common/reporter.h"
 #include "image/imagetransfer.h"
-#include "link/reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,9 @@
 // control on that link.
 
 #include "app/module1.h"
+#include "common/reporter.h"
 #include "link/qtserialcontrol.h"
-#include "link/reporter.h"
+#include "link/rates.h"
 #include "link/serialcontrol.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,16 @@ inline QString startSim(QProcess &sim, const QStringList &options)
     return QString::fromLocal8Bit(sim.readLine()).trimmed();
 }
 
+// The baud-rate code for a rate given as text, or -1 when the module has no such speed.
+inline int baudCode(const QString &rate)
+{
+    for (size_t code = 0; code < tavik::RatesByCode.size(); ++code) {
+        if (rate == QString::number(tavik::RatesByCode[code]))
+            return int(code);
+    }
+    return -1;
+}
+
 // A link on COM1 at rate whose control opens device.
 struct SimLink {
     SimLink(const QString &device, const QString &rate)
@@ -39,7 +50,7 @@ struct SimLink {
         control.setDevice(device);
         m.setControl(&control);
         m.commport = 1;
-        m.baudrate = rate;
+        m.baudrate = rate.toInt();
     }
     tavik::Module1 m;
     tavik::QtSerialControl control;
@@ -128,7 +139,7 @@ struct TimedSimLink {
     {
         m.setControl(&control);
         m.commport = 1;
-        m.baudrate = rate;
+        m.baudrate = rate.toInt();
     }
     TimedControl control;
     tavik::Module1 m;

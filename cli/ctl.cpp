@@ -76,12 +76,18 @@ CtlSession::CtlSession(const CtlOptions &options)
         }
     }
 
-    if (!options.baud.isEmpty() && !searchRates().contains(options.baud)) {
-        err() << "tavikctl: --baud takes one of " << searchRates().join(QStringLiteral(", "))
-              << Qt::endl;
+    m_module->baudrate = 0;
+    for (qint32 rate : SearchRates) {
+        if (options.baud == QString::number(rate))
+            m_module->baudrate = rate;
+    }
+    if (!options.baud.isEmpty() && m_module->baudrate == 0) {
+        QStringList rates;
+        for (qint32 rate : SearchRates)
+            rates << QString::number(rate);
+        err() << "tavikctl: --baud takes one of " << rates.join(QStringLiteral(", ")) << Qt::endl;
         m_valid = false;
     }
-    m_module->baudrate = options.baud;
     if (!readWhole(options.address, 0, 255)) {
         err() << "tavikctl: --address \"" << options.address
               << "\" is outside the module addresses 0..255" << Qt::endl;
@@ -269,7 +275,7 @@ int ctlProbe(const CtlOptions &options, const QStringList &args)
     }
     CtlOptions o = options;
     if (o.baud.isEmpty())
-        o.baud = searchRates().first();
+        o.baud = QString::number(SearchRates.front());
     CtlSession session(o);
     if (!session.valid())
         return ExitUsage;

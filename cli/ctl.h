@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/reporter.h"
 #include "image/bmpimage.h"
 #include "link/link.h"
-#include "link/reporter.h"
 
 #include <QString>
 #include <QStringList>

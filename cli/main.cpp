@@ -8,6 +8,7 @@
 #include "cli/textcommands.h"
 #include "cli/transfercommands.h"
 #include "common/filenames.h"
+#include "link/rates.h"
 #include "tavikversion.h"
 
 #include <QCommandLineParser>
@@ -81,8 +82,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("COM1..COM4 or a device path (default COM1)."),
                                   QStringLiteral("PORT"), QStringLiteral("COM1"));
-    const QCommandLineOption baud(QStringLiteral("baud"),
-                                  QStringLiteral("19200, 115200, 9600, 38400 or 57600."),
+    const QCommandLineOption baud(QStringLiteral("baud"), rateList() + QLatin1Char('.'),
                                   QStringLiteral("RATE"));
     const QCommandLineOption address(
         QStringLiteral("address"),

@@ -1,8 +1,8 @@
 // The register file reader on arbitrary file contents: a file is loaded whole or refused with one
 // message and no box changed, and a loaded file saved over itself comes out as it went in.
 
+#include "common/reporter.h"
 #include "fuzzcheck.h"
-#include "link/reporter.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerfile.h"
 

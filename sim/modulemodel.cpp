@@ -2,6 +2,7 @@
 
 #include "image/convert.h"
 #include "link/protocol.h"
+#include "link/rates.h"
 #include "sim/glyphs.h"
 
 #include <QImage>
@@ -175,8 +176,7 @@ void ModuleModel::note(const QString &text)
 
 qint32 ModuleModel::baudForCode(int code)
 {
-    static constexpr qint32 Rates[] = {9600, 19200, 38400, 57600, 115200};
-    return (code >= 0 && code < int(std::size(Rates))) ? Rates[code] : 0;
+    return rateForCode(code).value_or(0);
 }
 
 void ModuleModel::setLineBaud(qint32 baud)

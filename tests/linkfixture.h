@@ -4,7 +4,7 @@
 // module. COM1 carries a simulated module at 19200 baud unless the test rewires it.
 
 #include "app/module1.h"
-#include "link/reporter.h"
+#include "common/reporter.h"
 #include "sim/simserialcontrol.h"
 
 #include <QStringList>
@@ -50,7 +50,7 @@ struct LinkFixture {
         m.setControl(&line);
         m.setHost(&host);
         m.commport = 1;
-        m.baudrate = QStringLiteral("19200");
+        m.baudrate = 19200;
         line.setPortNumber(1);
         using namespace std::chrono_literals;
         m.setReplyTimeouts(300ms, 30ms);

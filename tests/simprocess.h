@@ -67,7 +67,7 @@ struct PtyLink {
         control.setDevice(device);
         m.setControl(&control);
         m.commport = 1;
-        m.baudrate = rate;
+        m.baudrate = rate.toInt();
         m.setReplyTimeouts(2s, 200ms);
     }
     Module1 m;

@@ -365,7 +365,7 @@ void TestLink::setupportReopens()
     LinkFixture f;
     QVERIFY(f.m.setupport());
     QCOMPARE(f.line.openCount(), 1);
-    f.m.baudrate = QStringLiteral("9600");
+    f.m.baudrate = 9600;
     f.line.setEmpty(2);
     f.line.setPortNumber(2);
     QVERIFY(f.m.setupport()); // still open from the last operation: closed and opened again

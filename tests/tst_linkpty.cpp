@@ -49,7 +49,7 @@ void TestLinkPty::probeAtEachSpeed()
     SimProcess sim({QStringLiteral("--baud-code"), baudCode});
     QVERIFY(!sim.device().isEmpty());
     PtyLink link(sim.device());
-    link.m.baudrate = hostBaud;
+    link.m.baudrate = hostBaud.toInt();
     quint8 got = 0xFF;
     PortError error;
     QVERIFY2(probe(link.m, &got, &error), qPrintable(error.reason));
@@ -73,7 +73,7 @@ void TestLinkPty::hangupEndsWait()
     SimProcess sim({QStringLiteral("--hangup-after"), QStringLiteral("4")});
     QVERIFY(!sim.device().isEmpty());
     PtyLink link(sim.device());
-    link.m.baudrate = QStringLiteral("19200");
+    link.m.baudrate = 19200;
     link.m.setReplyTimeouts(20s, 20s);
     quint8 got = 0xFF;
     PortError error;

@@ -189,7 +189,7 @@ void TestSplash::firstSearch()
     QCOMPARE(p.splash->Label1->text(), QStringLiteral("Click to continue or enter to try again."));
     QVERIFY(p.messages.isEmpty());
     QCOMPARE(p.m.commport, quint8(1));
-    QCOMPARE(p.m.baudrate, rate);
+    QCOMPARE(p.m.baudrate, rate.toInt());
     QVERIFY(!p.m.portOpen());
 
     QVERIFY(p.form1);

@@ -25,7 +25,7 @@ struct MainWindowFixture {
         });
         module = &line->attachModule(1);
         m.commport = commport;
-        m.baudrate = QStringLiteral("19200");
+        m.baudrate = 19200;
         m.setReplyTimeouts(2s, 50ms);
         form1 = std::make_unique<Form1>(m, line);
     }

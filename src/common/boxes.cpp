@@ -1,8 +1,8 @@
 #include "common/boxes.h"
 
 #include "common/leadingnumber.h"
+#include "common/reporter.h"
 #include "link/link.h"
-#include "link/reporter.h"
 
 namespace tavik {
 

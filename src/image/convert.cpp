@@ -1,8 +1,8 @@
 #include "image/convert.h"
 
 #include "common/regularfile.h"
+#include "common/reporter.h"
 #include "image/bmploader.h"
-#include "link/reporter.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerfile.h"
 

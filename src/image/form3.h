@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/reporter.h"
 #include "image/progressmeter.h"
-#include "link/reporter.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "app/module1.h"
 #include "common/boxes.h"
+#include "common/reporter.h"
 #include "image/bmploader.h"
-#include "link/reporter.h"
 
 namespace tavik {
 

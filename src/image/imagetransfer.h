@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/reporter.h"
+#include "common/reporter.h"
 
 #include <QString>
 #include <QtGlobal>

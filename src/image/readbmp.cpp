@@ -1,8 +1,8 @@
 #include "image/readbmp.h"
 
 #include "app/form1.h"
+#include "common/reporter.h"
 #include "image/bmploader.h"
-#include "link/reporter.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -166,7 +166,7 @@ bool Link::setupport(PortError *error)
     if (gotreply && m_trace)
         m_trace->discarded(inbuffer);
     gotreply = false;
-    c->setBaudRate(baudrate.toInt());
+    c->setBaudRate(baudrate);
     PortError failure;
     if (!c->open(&failure)) {
         if (m_trace)
@@ -178,7 +178,7 @@ bool Link::setupport(PortError *error)
     c->clearInput();
     c->clearOutput();
     if (m_trace)
-        m_trace->opened(commport, c->deviceText(), baudrate.toInt());
+        m_trace->opened(commport, c->deviceText(), baudrate);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/protocol.h"
+#include "link/rates.h"
 #include "link/serialcontrol.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ public:
 
     // Link state.
     quint8 commport = 0;   // 1..4 for COM1..COM4; 0 until the search gives it its default
-    QString baudrate;      // "19200", "115200", "9600", "38400" or "57600"; empty until set
+    qint32 baudrate = 0;   // one of SearchRates; 0 until the search sets it
     bool gotreply = false; // a received chunk waits in inbuffer
     QByteArray inbuffer;   // the chunk received last
 

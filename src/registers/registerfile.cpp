@@ -1,7 +1,7 @@
 #include "registers/registerfile.h"
 
 #include "common/regularfile.h"
-#include "link/reporter.h"
+#include "common/reporter.h"
 #include "registers/registerboxes.h"
 
 #include <QDir>

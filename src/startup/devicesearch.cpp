@@ -13,23 +13,16 @@ bool probe(Link &link, quint8 *reply, PortError *error)
     return true;
 }
 
-const QStringList &searchRates()
-{
-    static const QStringList rates = {QStringLiteral("19200"), QStringLiteral("115200"),
-                                      QStringLiteral("9600"), QStringLiteral("38400"),
-                                      QStringLiteral("57600")};
-    return rates;
-}
-
 SearchOutcome runsearch(Link &link, SearchView &view)
 {
     if (link.commport < 2 || link.commport > 4)
         link.commport = 1;
 
     bool found = false;
-    for (int i = 0; i < 10 && !found; ++i) {
-        link.baudrate = searchRates().at(i / 2);
-        view.setStatus(QStringLiteral("Trying ") + link.baudrate + QStringLiteral(" Baud"));
+    for (int i = 0; i < 2 * int(SearchRates.size()) && !found; ++i) {
+        link.baudrate = SearchRates[size_t(i / 2)];
+        const QString rate = QString::number(link.baudrate);
+        view.setStatus(QStringLiteral("Trying ") + rate + QStringLiteral(" Baud"));
         quint8 reply = 0;
         PortError error;
         if (!probe(link, &reply, &error)) {
@@ -39,8 +32,7 @@ SearchOutcome runsearch(Link &link, SearchView &view)
         if (link.aborted())
             return SearchOutcome::Error;
         if (moduleAnswered(reply)) {
-            view.setStatus(QStringLiteral("Found TAVIK on ") + link.baudrate +
-                           QStringLiteral(" Baud"));
+            view.setStatus(QStringLiteral("Found TAVIK on ") + rate + QStringLiteral(" Baud"));
             view.enableModuleButtons();
             found = true;
         }
@@ -49,7 +41,8 @@ SearchOutcome runsearch(Link &link, SearchView &view)
         view.setStatus(QString::fromLatin1(NotFoundText));
     link.closeport();
     view.setWaitLine(QString::fromLatin1(WaitLineAfterSearch));
-    view.setPortCaption(QStringLiteral("Port at ") + link.baudrate + QStringLiteral(" Baud"));
+    view.setPortCaption(QStringLiteral("Port at ") + QString::number(link.baudrate) +
+                        QStringLiteral(" Baud"));
     return found ? SearchOutcome::Found : SearchOutcome::NotFound;
 }
 

@@ -23,9 +23,6 @@ inline bool moduleAnswered(quint8 reply)
     return reply == ACK || reply == NAK;
 }
 
-// The five rates the module can be set to, in the order the search tries them.
-const QStringList &searchRates();
-
 // Where the start-up search writes what it finds: the splash window's two lines and the parts of
 // the main window it reaches into. tavikctl and the tests have their own.
 class SearchView {
