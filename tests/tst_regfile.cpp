@@ -1,6 +1,7 @@
 // The register file: the ".hex" name rule, saving and loading the boxes, and the refusals that
 // leave the boxes and the old file as they were.
 
+#include "filesizelimit.h"
 #include "linkfixture.h"
 #include "regfixture.h"
 #include "registers/plainregisterboxes.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace tavik;
@@ -33,29 +32,6 @@ PlainRegisterBoxes boxesHolding(const QString &text)
     boxes.texts.fill(text);
     return boxes;
 }
-
-// Lowers the largest file this process may write for as long as it lives, so that writing a
-// register file fails even for root, who ignores permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace tavik {
+
+// What stands at a name the user gave, looked up by the name's bytes with a symbolic link
+// followed.
+enum class Standing {
+    Nothing,   // nothing yet, in a folder that exists
+    NoFolder,  // the folder of the name does not exist, or is no folder
+    File,      // a regular file
+    Directory, // a directory
+    Special,   // a device, a FIFO or a socket
+    Unknown,   // the system would not say (a folder that may not be searched, for example)
+};
+Standing whatStandsAt(const QString &name);
+
+// What writeFileWhole does with a device, a FIFO or a socket standing at the name.
+enum class SpecialFiles {
+    Refused,        // only a regular file, or a new one, is written
+    WrittenInPlace, // opened and written as it is, never created, truncated or replaced
+};
+
+// How writing a file went.
+struct FileWrite {
+    enum class Result {
+        Written,
+        Directory,  // a directory stands at the name: refused
+        Special,    // a device, a FIFO or a socket, refused as the caller asked
+        Failed,     // the system refused the file, its sync or its replacing the old one
+        Incomplete, // the system took only `written` of the bytes
+    };
+    Result result = Result::Failed;
+    QString reason;     // Failed and Incomplete: the system's own reason
+    qint64 written = 0; // Incomplete: the bytes that went out before the failure
+
+    bool ok() const { return result == Result::Written; }
+};
+
+// Writes bytes to the file the user named, whole or not at all, under the very bytes of the name
+// (encodeFileName). A regular file, or a new one, is written to a temporary file in the same
+// folder, flushed to the disk and renamed over the target, so any failure (a short write, a full
+// disk, a failed sync) leaves the old file as it was, or none, and no temporary file. An existing
+// file keeps its mode; a new one gets the mode the umask leaves. A symbolic link keeps pointing at
+// the file it names, which is the one replaced. A directory is always refused; a device, a FIFO or
+// a socket as special says.
+FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFiles special);
+
+} // namespace tavik
