@@ -1,8 +1,8 @@
 #include "cli/ctl.h"
 
 #include "app/module1.h"
-#include "common/filenames.h"
 #include "common/leadingnumber.h"
+#include "common/safefile.h"
 #include "image/bmploader.h"
 #include "link/portmap.h"
 #include "link/qtserialcontrol.h"
@@ -11,18 +11,9 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace tavik {
 
@@ -113,121 +104,15 @@ std::optional<BmpImage> loadBitmap(const QString &path)
     return std::move(loaded.image);
 }
 
-namespace {
-
-#ifdef Q_OS_UNIX
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Every byte to fd, across short writes and interruptions; the failure's errno or 0.
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
-// A device or FIFO: written in place, neither created nor truncated.
-std::optional<QString> writeDirectly(const QByteArray &native, const QByteArray &bytes)
-{
-    const int fd = ::open(native.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return systemError(errno);
-    int error = writeAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        return systemError(error);
-    return std::nullopt;
-}
-
-// A regular file: a temporary file in the same directory, renamed over the target once written
-// and synced; removed again on any failure.
-std::optional<QString> writeReplacing(const QByteArray &target, const struct stat *existing,
-                                      const QByteArray &bytes)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray directory = slash < 0 ? QByteArray(".") : target.left(slash + 1);
-    const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
-    QByteArray temporary =
-        directory + (directory.endsWith('/') ? "" : "/") + '.' + base + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return systemError(errno);
-    mode_t mode = 0;
-    if (existing) {
-        mode = existing->st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::fchmod(fd, mode) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return systemError(error);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> writeWhole(const QString &name, const QByteArray &bytes)
-{
-    QByteArray native = encodeFileName(name);
-    struct stat info {};
-    if (::stat(native.constData(), &info) != 0) {
-        if (errno != ENOENT)
-            return systemError(errno);
-        return writeReplacing(native, nullptr, bytes);
-    }
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("it is a directory");
-    if (!S_ISREG(info.st_mode))
-        return writeDirectly(native, bytes);
-    // Replace the file a symbolic link names, not the link.
-    char resolved[PATH_MAX];
-    if (::realpath(native.constData(), resolved))
-        native = QByteArray(resolved);
-    return writeReplacing(native, &info, bytes);
-}
-#else
-std::optional<QString> writeWhole(const QString &name, const QByteArray &bytes)
-{
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
-}
-#endif
-
-} // namespace
-
 bool writeOutputFile(const QString &name, const QByteArray &bytes)
 {
-    const std::optional<QString> error = writeWhole(name, bytes);
-    if (!error)
+    const FileWrite written = writeFileWhole(name, bytes, SpecialFiles::WrittenInPlace);
+    if (written.ok())
         return true;
-    err() << "tavikctl: cannot write " << QDir::toNativeSeparators(name) << ": " << *error
-          << Qt::endl;
+    const QString why = written.result == FileWrite::Result::Directory
+                            ? QStringLiteral("it is a directory")
+                            : written.reason;
+    err() << "tavikctl: cannot write " << QDir::toNativeSeparators(name) << ": " << why << Qt::endl;
     return false;
 }
 

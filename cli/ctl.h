@@ -69,12 +69,9 @@ private:
 // A bitmap loaded as the chooser's OK loads it; a refused file's message goes to standard error.
 std::optional<BmpImage> loadBitmap(const QString &path);
 
-// Writes bytes to the file name names, whole or not at all. A regular file, or a new one, is
-// written to a temporary file beside it that replaces it only once every byte is on the disk, so
-// a full disk leaves the old file (or none) and no partial one; a symbolic link keeps pointing at
-// the file it names. A device or a FIFO (/dev/stdout) is written directly and never replaced; a
-// directory is refused. On failure prints why on standard error, with the system's own reason,
-// and gives false.
+// Writes bytes to the file name names, whole or not at all (writeFileWhole); a device or a FIFO
+// (/dev/stdout) is written in place. On failure prints why on standard error, with the system's
+// own reason, and gives false.
 bool writeOutputFile(const QString &name, const QByteArray &bytes);
 
 // Standard output flushed and checked at the end of a command: a command that succeeded but

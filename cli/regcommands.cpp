@@ -2,13 +2,12 @@
 
 #include "app/module1.h"
 #include "cli/ctl.h"
+#include "common/safefile.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerexchange.h"
 #include "registers/registerfile.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 #include <functional>
 
 namespace tavik {
@@ -29,12 +28,18 @@ int usage(const char *text)
 // read is not wasted on a place no file can go; empty when it looks writable.
 QString unusableOutput(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    switch (whatStandsAt(path)) {
+    case Standing::Directory:
+    case Standing::Special:
         return QStringLiteral("tavikctl regs read: \"%1\" is not a file").arg(path);
-    if (!info.absoluteDir().exists())
+    case Standing::NoFolder:
         return QStringLiteral("tavikctl regs read: the directory of \"%1\" does not exist")
             .arg(path);
+    case Standing::Nothing:
+    case Standing::File:
+    case Standing::Unknown:
+        break;
+    }
     return QString();
 }
 

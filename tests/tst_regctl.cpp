@@ -7,8 +7,11 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void writeThenReadBack();
     void refusedFileSendsNothing();
     void failedReadWritesNoFile();
+    void nameThatIsNotUtf8();
     void initialise();
 
 private:
@@ -122,6 +126,41 @@ void TestRegCtl::failedReadWritesNoFile()
     QCOMPARE(read.err.trimmed(), QStringLiteral("Communication error !"));
     QCOMPARE(read.out, QString());
     QCOMPARE(fileBytes(out), QByteArray("an older register set"));
+}
+
+// A Latin-1 name, not valid UTF-8: the register file goes under the very bytes given, and a file
+// under the name a lossy decoding would make of them stays as it was.
+void TestRegCtl::nameThatIsNotUtf8()
+{
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    const QString set = m_dir.filePath(QStringLiteral("latin1-set.hex"));
+    QVERIFY(writeBytes(set, fileOf(registerSet())));
+    QCOMPARE(tavikctl(sim.device(), AtRate + QStringList{"regs", "write", set}).status, 0);
+
+    const QByteArray dir = QFile::encodeName(m_dir.path());
+    const QByteArray latin1 = dir + "/caf\xe9.hex";
+    const QString replaced = m_dir.filePath(QStringLiteral("caf\uFFFD.hex"));
+    QCOMPARE(QFile::encodeName(replaced), dir + "/caf\xef\xbf\xbd.hex");
+    // QTemporaryDir removes names through Qt's decoding, which cannot give these bytes back.
+    const auto removeLatin1 = qScopeGuard([&] { ::unlink(latin1.constData()); });
+    QVERIFY(writeBytes(replaced, "an unrelated file"));
+
+    // printf makes the byte E9 from the octal escape; QProcess could not pass it.
+    const Run read = runProgram(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("\"$0\" --port \"$1\" --baud 19200 regs read -o \"$(printf '%s/caf\\351' "
+                        "\"$2\")\""),
+         QStringLiteral(TAVIK_CTL_BIN), sim.device(), m_dir.path()});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(read.err, QString());
+    QCOMPARE(fileBytes(replaced), QByteArray("an unrelated file"));
+    QFile written;
+    const int fd = ::open(latin1.constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QVERIFY(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(written.readAll(), fileOf(registerSet()));
 }
 
 void TestRegCtl::initialise()

@@ -2,12 +2,11 @@
 
 #include "common/regularfile.h"
 #include "common/reporter.h"
+#include "common/safefile.h"
 #include "registers/registerboxes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace tavik {
@@ -146,52 +145,49 @@ bool saveregfile(const QString &path, RegisterBoxes &boxes, Reporter &report)
         contents += fileEntry(boxes.text(i));
 
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (info.exists()) {
-        if (!info.isFile()) {
-            report.message(QStringLiteral("Cannot save \"%1\": it is a %2, not a file.")
-                               .arg(shown, info.isDir() ? QStringLiteral("directory")
-                                                        : QStringLiteral("device or pipe")));
-            return false;
+    // A longer file keeps what stands beyond the register entries.
+    if (whatStandsAt(path) == Standing::File) {
+        QFile old;
+        const RegularOpen opened = openRegularFile(path, old);
+        QString unreadable =
+            opened.result == RegularOpen::Result::Failed ? opened.reason : QString();
+        if (opened.opened() && old.size() > RegisterFileSize && old.seek(RegisterFileSize)) {
+            contents += old.readAll();
+            if (old.error() != QFileDevice::NoError)
+                unreadable = old.errorString();
         }
-        // A longer file keeps what stands beyond the register entries.
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) {
+        if (!unreadable.isEmpty()) {
             report.message(QStringLiteral("Cannot save \"%1\": the file there cannot be read "
                                           "(%2), and its bytes beyond the %3th would be lost.")
-                               .arg(shown, old.errorString())
+                               .arg(shown, unreadable)
                                .arg(RegisterFileSize));
             return false;
         }
-        if (old.size() > RegisterFileSize && old.seek(RegisterFileSize))
-            contents += old.readAll();
     }
 
-    // The new contents go to a temporary file that replaces the old one only once it is
-    // complete, so a failed save leaves the old file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        report.message(QStringLiteral("Cannot save \"%1\": %2.").arg(shown, file.errorString()));
-        return false;
-    }
-    // A disk that fills up (or a file size limit) can take part of the data and still let the
-    // write and the commit succeed: the size on disk is what counts.
-    file.write(contents);
-    file.flush();
-    if (file.size() != contents.size()) {
-        file.cancelWriting(); // the temporary file goes when file does
+    const FileWrite written = writeFileWhole(path, contents, SpecialFiles::Refused);
+    switch (written.result) {
+    case FileWrite::Result::Written:
+        return true;
+    case FileWrite::Result::Directory:
+    case FileWrite::Result::Special:
+        report.message(QStringLiteral("Cannot save \"%1\": it is a %2, not a file.")
+                           .arg(shown, written.result == FileWrite::Result::Directory
+                                           ? QStringLiteral("directory")
+                                           : QStringLiteral("device or pipe")));
+        break;
+    case FileWrite::Result::Incomplete:
         report.message(QStringLiteral("Cannot save \"%1\": only %2 of its %3 bytes could be "
                                       "written (is the disk full?).")
                            .arg(shown)
-                           .arg(file.size())
+                           .arg(written.written)
                            .arg(contents.size()));
-        return false;
+        break;
+    case FileWrite::Result::Failed:
+        report.message(QStringLiteral("Cannot save \"%1\": %2.").arg(shown, written.reason));
+        break;
     }
-    if (!file.commit()) {
-        report.message(QStringLiteral("Cannot save \"%1\": %2.").arg(shown, file.errorString()));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 } // namespace tavik
