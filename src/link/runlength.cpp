@@ -13,39 +13,43 @@ RunLengthDecoder::RunLengthDecoder(qsizetype limit)
 
 void RunLengthDecoder::push(quint8 byte)
 {
-    if (done())
-        return;
-    switch (m_step) {
-    case Step::First:
-        m_count = byte;
-        m_step = byte == 0 ? Step::LiteralCount : Step::RunValue;
-        return;
-    case Step::RunValue:
-        m_out.append(std::min<qsizetype>(m_count, m_limit - m_out.size()), char(byte));
-        m_step = Step::First;
-        return;
-    case Step::LiteralCount:
-        m_count = byte;
-        m_step = byte == 0 ? Step::Ended : Step::LiteralBytes;
-        return;
-    case Step::LiteralBytes:
-        m_out.append(char(byte));
-        if (--m_count == 0)
+    const char c = char(byte);
+    pushBlock(&c, 1);
+}
+
+qsizetype RunLengthDecoder::pushBlock(const char *bytes, qsizetype n)
+{
+    qsizetype taken = 0;
+    while (taken < n && !done()) {
+        switch (m_step) {
+        case Step::First:
+            m_count = quint8(bytes[taken++]);
+            m_step = m_count == 0 ? Step::LiteralCount : Step::RunValue;
+            break;
+        case Step::RunValue:
+            m_out.append(std::min<qsizetype>(m_count, m_limit - m_out.size()), bytes[taken++]);
             m_step = Step::First;
-        return;
-    case Step::Ended:
-        return;
+            return taken;
+        case Step::LiteralCount:
+            m_count = quint8(bytes[taken++]);
+            m_step = m_count == 0 ? Step::Ended : Step::LiteralBytes;
+            break;
+        case Step::LiteralBytes: {
+            const qsizetype k = std::min({qsizetype(m_count), n - taken, m_limit - m_out.size()});
+            m_out.append(bytes + taken, k);
+            taken += k;
+            m_count -= int(k);
+            if (m_count == 0) {
+                m_step = Step::First;
+                return taken;
+            }
+            break;
+        }
+        case Step::Ended:
+            return taken;
+        }
     }
-}
-
-bool RunLengthDecoder::done() const
-{
-    return m_step == Step::Ended || m_out.size() >= m_limit;
-}
-
-bool RunLengthDecoder::atBlockStart() const
-{
-    return m_step == Step::First;
+    return taken;
 }
 
 qsizetype RunLengthDecoder::blockLeft() const
@@ -68,14 +72,10 @@ QByteArray expandStream(const QByteArray &stream, qsizetype expectedSize)
     RunLengthDecoder decoder(expectedSize >= 0 ? expectedSize : RunLengthDecoder::NoLimit);
     qsizetype blockOut = 0; // the expansion's size where the block read last began
     qsizetype i = 0;
-    for (; i < stream.size() && !decoder.done(); ++i) {
-        const auto byte = quint8(stream.at(i));
-        if (decoder.atBlockStart()) {
-            if (byte == 1)
-                break;
-            blockOut = decoder.output().size();
-        }
-        decoder.push(byte);
+    // A block at a time: the compressor never starts one with 1, so that is damage.
+    while (i < stream.size() && !decoder.done() && quint8(stream.at(i)) != 1) {
+        blockOut = decoder.output().size();
+        i += decoder.pushBlock(stream.constData() + i, stream.size() - i);
     }
     QByteArray out = decoder.output();
     if (i + decoder.blockLeft() > stream.size())

@@ -15,8 +15,8 @@
 
 namespace tavik {
 
-// Expands a stream pushed into it a byte at a time, so it serves a stream in a byte array as well
-// as one read from the module's memory.
+// Expands a stream pushed into it a byte or a block at a time, so it serves a stream read from the
+// module's memory byte by byte as well as one in a byte array.
 class RunLengthDecoder {
 public:
     static constexpr qsizetype NoLimit = std::numeric_limits<qsizetype>::max();
@@ -26,12 +26,13 @@ public:
 
     // Takes the next byte of the stream; nothing once done().
     void push(quint8 byte);
+    // Takes bytes of the stream, at most n, up to the end of the block being read or until
+    // done(); gives how many it took. A literal's bytes go out at once.
+    qsizetype pushBlock(const char *bytes, qsizetype n);
 
     // The expansion is over: limit bytes are out, or the end block came. Bytes after it are not
     // the stream's.
-    bool done() const;
-    // The next byte pushed starts a block.
-    bool atBlockStart() const;
+    bool done() const { return m_step == Step::Ended || m_out.size() >= m_limit; }
     // How many more bytes the block read last needs to be whole (0 at a block start).
     qsizetype blockLeft() const;
 
