@@ -3,6 +3,7 @@
 
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "link/runlength.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -6,6 +6,7 @@
 #include "fuzzcheck.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "link/runlength.h"
 
 using tavik::fuzz::check;
 

@@ -4,6 +4,7 @@
 
 #include "fuzzcheck.h"
 #include "image/compressor.h"
+#include "link/runlength.h"
 
 using tavik::fuzz::check;
 

@@ -7,6 +7,7 @@
 // Only --view needs a display server: without it the program is a QCoreApplication, and the
 // snapshot is drawn into a QImage.
 
+#include "registers/registermap.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyserver.h"
 #include "sim/screenview.h"
@@ -276,8 +277,8 @@ int main(int argc, char **argv)
     const Options options = parseOptions(*app);
 
     ModuleModel model;
-    model.reg(ModuleModel::BaudCodeIndex) = quint8(options.baudCode);
-    model.reg(ModuleModel::AddressIndex) = quint8(options.address);
+    model.reg(tavik::BaudCodeIndex) = quint8(options.baudCode);
+    model.reg(tavik::ModuleAddressIndex) = quint8(options.address);
     model.faults = options.faults;
     model.setLogLimit(options.logLimit);
     model.setDepth(options.depth);

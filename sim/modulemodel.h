@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/frameparser.h"
+#include "registers/registermap.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -8,9 +11,14 @@
 #include <QStringList>
 #include <array>
 #include <limits>
+#include <utility>
 #include <vector>
 
 class QImage;
+
+namespace tavik {
+struct CommandInfo;
+}
 
 namespace tavik::sim {
 
@@ -68,11 +76,12 @@ struct DisplayGeometry {
 
 // A byte-in, reply-out model of the TAVIK module as the host sees it over the serial line.
 //
-// It parses frames (lead pair, STX, address, command, arguments with the 3 0 escape, end pair),
-// carries out the twelve commands and answers with the replies the host waits for. It answers
-// only frames addressed to its own address (register 80) or to the common address 0, and only
-// when the host's line speed equals the speed of its baud-rate code (register 78); at any other
-// speed it hears garbage and stays silent.
+// It parses frames (lead pair, STX, address, command, arguments with the 3 0 escape, end pair) with
+// the link's FrameParser, carries out the twelve commands and answers with the replies the host
+// waits for, as the link's command table gives them. It answers only frames addressed to its own
+// address (register 80) or to the common address 0, and only when the host's line speed equals
+// the speed of its baud-rate code (register 78); at any other speed it hears garbage and stays
+// silent.
 //
 // How it behaves where the host's side leaves a choice:
 //   - Between frames every byte but STX is ignored, the lead pair included.
@@ -90,10 +99,10 @@ struct DisplayGeometry {
 //     a write pointer that each 19 sets and that carries on across 17 frames (24-bit wrap).
 //   - 20 and 28 copy a block of width x height bytes to the display as a rectangle: row r of the
 //     block lands at the display address + r x the display's row length (see below). 28 expands
-//     runs (n v) and literals (0 m + m bytes) read from memory at the memory address; a literal
-//     count of 0 stops the expansion early. A row wider than the display's row runs on into the
-//     next display row, as in any linear display memory, and bytes beyond the display's last byte
-//     are lost. At most the first 16 MiB of a block are expanded.
+//     runs (n v, n from 1) and literals (0 m + m bytes) read from memory at the memory address
+//     (link/runlength.h); a literal count of 0 stops the expansion early. A row wider than the
+//     display's row runs on into the next display row, as in any linear display memory, and bytes
+//     beyond the display's last byte are lost. At most the first 16 MiB of a block are expanded.
 //   - A baud-rate code written into register 78 takes effect after the ACK of the next CMD_INIT
 //     frame; until then the module keeps its speed. Setting registers[78] directly (as the
 //     simulator's start-up does) takes effect at once.
@@ -138,9 +147,6 @@ struct DisplayGeometry {
 // says, the character-mode output to its last TextLogBytes codes).
 class ModuleModel {
 public:
-    static constexpr int RegisterCount = 124;
-    static constexpr int BaudCodeIndex = 78;
-    static constexpr int AddressIndex = 80;
     static constexpr int DefaultLogLimit = 1000;
     static constexpr qsizetype TextLogBytes = 65536;
     // Display bytes of one block in stateJson.
@@ -227,29 +233,39 @@ public:
     QJsonObject stateJson() const;
 
 private:
-    // Parser: Idle between frames; Address right after STX; Body for the command and argument
-    // bytes; Escape after a 3 inside the body, waiting for 0 (data 3) or 3 (end pair).
-    enum class State { Idle, Address, Body, Escape };
-
-    void handle(quint8 byte, QByteArray &out);
-    void openFrame();
+    // Frames and commands (modulemodel.cpp).
+    void handle(const FrameEvent &event, QByteArray &out);
     void closeFrame(bool endPair, QByteArray &out);
     void resetParser();
-    void bodyByte(quint8 byte, QByteArray &out);
-    void onCommand(QByteArray &out);
-    void onArgument(quint8 byte, QByteArray &out);
+    void onCommand(const CommandInfo &command, QByteArray &out);
+    void onArgument(const CommandInfo &command, quint8 byte, QByteArray &out);
+    void pace(const CommandInfo &command, quint8 byte, QByteArray &out);
     void applySettings();
-    bool argumentsFit() const;
     void reply(quint8 code, QByteArray &out);
     void note(const QString &text);
-    template <typename T> void keep(QList<T> &log, T entry, qint64 &count);
-
+    // Appends to a log, oldest first: the front goes once the log is full. count counts them all.
+    template <typename T> void keep(QList<T> &log, T entry, qint64 &count)
+    {
+        if (log.size() >= m_logLimit)
+            log.removeFirst();
+        log.append(std::move(entry));
+        ++count;
+    }
     quint8 readRegister(int index) const;
     void writeRegister(int index, quint8 value);
+    void setWord(int index, quint16 value);
+    quint32 argument24(int at) const;
+    quint32 argument16(int at) const;
+
+    // Memory (modelmemory.cpp).
     void storeByte(quint8 byte);
     bool written(quint32 address) const;
-    void copyBlock(bool packed);
+    // The written stretches of memory, each as its first address and the address after it.
+    QList<std::pair<quint32, quint32>> writtenRanges() const;
     QByteArray expand(quint32 from, quint32 count) const;
+
+    // Display and character mode (modeldisplay.cpp).
+    void copyBlock(bool packed);
     // The display memory at the display's size now, allocated when first needed; and how many
     // of its bytes can be read without it (it may not have followed a new size yet).
     std::vector<quint8> &displayMemory();
@@ -258,19 +274,17 @@ private:
     // The colours of the pixel values at the display's depth, value 0 first.
     QList<QRgb> colours() const;
     quint8 nearestValue(int c) const;
+    void writeCode(quint8 code);
     void drawCharacter(quint8 code);
     void newLine();
     void clearDisplay();
-    quint32 argument24(int at) const;
-    quint32 argument16(int at) const;
 
-    State m_state = State::Idle;
+    FrameParser m_parser;
     qint32 m_lineBaud = 0;
     qint64 m_received = 0;
     int m_replies = 0; // reply bytes due so far, the numbering the faults use
 
     FrameRecord m_frame;
-    bool m_haveCommand = false;
     int m_paceCount = 0; // data bytes of CMD_WRITEMEM since the last DC4
     int m_regIndex = 0;  // next register CMD_WRITEREGS writes
 

@@ -1,6 +1,7 @@
 #include "app/module1.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "link/runlength.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -2,6 +2,7 @@
 
 #include "bmpfixture.h"
 #include "image/compressor.h"
+#include "link/runlength.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "link/protocol.h"
 #include "modelfixture.h"
+#include "registers/registermap.h"
 #include "sim/modulemodel.h"
 
 #include <QJsonArray>
@@ -420,7 +421,7 @@ void TestModuleModel::lineSpeed()
     QFETCH(bool, answers);
 
     ModuleModel m;
-    m.reg(ModuleModel::BaudCodeIndex) = quint8(code);
+    m.reg(tavik::BaudCodeIndex) = quint8(code);
     m.setLineBaud(hostBaud);
     const QByteArray probe = bytes("3 3 2 0 18 0 0 0 3 3");
     QCOMPARE(feedAll(m, probe), answers ? QByteArray(1, char(tavik::ACK)) : QByteArray());
@@ -646,7 +647,7 @@ void TestModuleModel::hangupDue()
 void TestModuleModel::stateJson()
 {
     Module m;
-    m.reg(ModuleModel::AddressIndex) = 7;
+    m.reg(tavik::ModuleAddressIndex) = 7;
     feedAll(m, setMemoryAddress(0x100));
     feedAll(m, frame(tavik::CMD_WRITEMEM, bytes("1 2 3 4"), 7));
     feedAll(m, setDisplayAddress(0x20));
@@ -657,9 +658,9 @@ void TestModuleModel::stateJson()
 
     const QJsonObject s = m.stateJson();
     const QJsonArray regs = s[QStringLiteral("registers")].toArray();
-    QCOMPARE(regs.size(), ModuleModel::RegisterCount);
-    QCOMPARE(regs[ModuleModel::AddressIndex].toInt(), 7);
-    QCOMPARE(regs[ModuleModel::BaudCodeIndex].toInt(), 1);
+    QCOMPARE(regs.size(), tavik::RegisterCount);
+    QCOMPARE(regs[tavik::ModuleAddressIndex].toInt(), 7);
+    QCOMPARE(regs[tavik::BaudCodeIndex].toInt(), 1);
 
     const QJsonArray memory = s[QStringLiteral("memory")].toArray();
     QCOMPARE(memory.size(), 1);

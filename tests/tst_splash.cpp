@@ -3,6 +3,7 @@
 #include "kit/widgetreporter.h"
 #include "link/protocol.h"
 #include "link/qtserialcontrol.h"
+#include "registers/registermap.h"
 #include "sim/simserialcontrol.h"
 #include "simprocess.h"
 #include "startup/devicesearch.h"
@@ -74,7 +75,7 @@ struct Program {
         case Wiring::Module:
         case Wiring::NakModule: {
             sim::ModuleModel &module = line->attachModule(n);
-            module.registers[sim::ModuleModel::BaudCodeIndex] = quint8(baudCode);
+            module.registers[BaudCodeIndex] = quint8(baudCode);
             if (wiring == Wiring::NakModule)
                 module.faults.nakAt = 1;
             break;

@@ -3,7 +3,7 @@
 #include "app/module1.h"
 #include "image/bmploader.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace tavik {
 
@@ -58,35 +58,6 @@ QByteArray compressStream(const QByteArray &flat)
     Q_ASSERT(len <= stream.size());
     stream.truncate(len);
     return stream;
-}
-
-QByteArray expandStream(const QByteArray &stream, qsizetype expectedSize)
-{
-    QByteArray out;
-    if (expectedSize >= 0)
-        out.reserve(expectedSize);
-    const qsizetype size = stream.size();
-    const auto room = [&](qsizetype wanted) {
-        return expectedSize < 0 ? wanted : std::min(wanted, expectedSize - out.size());
-    };
-
-    qsizetype i = 0;
-    while (i + 1 < size && (expectedSize < 0 || out.size() < expectedSize)) {
-        const auto first = static_cast<uchar>(stream[i]);
-        const auto second = static_cast<uchar>(stream[i + 1]);
-        if (first == 0) {
-            if (i + 2 + second > size)
-                break;
-            out.append(stream.constData() + i + 2, room(second));
-            i += 2 + second;
-        } else if (first == 1) {
-            break;
-        } else {
-            out.append(room(first), static_cast<char>(second));
-            i += 2;
-        }
-    }
-    return out;
 }
 
 QString compressedSizeLine(qint32 complen)

@@ -12,19 +12,13 @@ class Module1;
 // it, which must be there and be 0.
 inline constexpr qsizetype CompressedTail = 11;
 
-// Run-length codes a flattened image into the blocks the module expands:
+// Run-length codes a flattened image into the blocks the module expands (link/runlength.h):
 //   n v      (n from 2 to 255)  n copies of v
 //   0 m ...  (m from 1 to 254)  the m bytes that follow, as they stand
 // No block starts with 1. A run takes up to 255 equal bytes; a literal ends after 254 bytes, at
 // the end of the data, or where two equal bytes follow, which start the next run. The stream can
 // be five thirds of its input (the pattern A A B) and three bytes for a lone byte.
 QByteArray compressStream(const QByteArray &flat);
-
-// Expands a stream as the module does. With expectedSize >= 0 it stops once that many bytes are
-// out, cutting a run that crosses the end, and reads nothing after; otherwise it expands the
-// whole stream. It stops early at a block that starts with 1 or that the end of the stream cuts
-// off, so a result shorter than expected marks a damaged stream.
-QByteArray expandStream(const QByteArray &stream, qsizetype expectedSize = -1);
 
 // The compressed-size line: " 1234 Bytes".
 QString compressedSizeLine(qint32 complen);

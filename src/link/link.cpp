@@ -137,12 +137,12 @@ void Link::sendbyte(quint8 b)
         put(c, FILL);
 }
 
-void Link::sendaddress(quint8 command, quint32 address, bool leadPair)
+void Link::sendaddress(AddressCommand command, quint32 address, bool leadPair)
 {
     if (leadPair)
         sendetx();
     sendstx();
-    sendbyte(command);
+    sendbyte(command.code());
     for (char b : le24(address))
         sendbyte(quint8(b));
     sendetx();

@@ -18,6 +18,24 @@ namespace tavik {
 
 class WireTrace;
 
+// The code of a command that takes a 24-bit address and draws no reply before its ACK, checked
+// against the command table when the program is compiled.
+class AddressCommand {
+public:
+    consteval AddressCommand(quint8 code)
+        : m_code(code)
+    {
+        const CommandInfo *command = commandInfo(code);
+        if (!command || command->arguments != ArgumentShape::Address24 ||
+            command->pacing != Pacing::AckOnly)
+            throw "the command takes no 24-bit address";
+    }
+    quint8 code() const { return m_code; }
+
+private:
+    quint8 m_code;
+};
+
 // What the link needs from the window that owns it: the address box read at every frame, and
 // whether the main window is visible (the reply wait is short while it is hidden).
 class LinkHost {
@@ -64,7 +82,7 @@ public:
 
     // A whole set-and-confirm frame for a 24-bit address (CMD_DISPADDR, CMD_MEMADDR), opened with
     // the lead pair when asked:  [3 3] 2 a cmd A0 A1 A2 3 3. The caller then waits for ACK.
-    void sendaddress(quint8 command, quint32 address, bool leadPair);
+    void sendaddress(AddressCommand command, quint32 address, bool leadPair);
 
     // Close, configure and open the port on commport at baudrate, with both queues and the
     // stored chunk discarded. False when it cannot be opened; error then says why.

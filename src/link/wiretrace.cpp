@@ -28,13 +28,8 @@ constexpr qsizetype CountedArguments = 8;
 
 QString commandName(quint8 code)
 {
-    static const char *const Names[] = {
-        "CMD_WRITEMEM", "CMD_DISPADDR",  "CMD_MEMADDR", "CMD_SHOWBLOCK",
-        "CMD_READREGS", "CMD_WRITEREGS", "CMD_INIT",    "CMD_TEXT",
-        "CMD_TEXTPOS",  "CMD_ATTR",      "CMD_CLEAR",   "CMD_SHOWPACKED",
-    };
-    if (code >= CMD_WRITEMEM && code <= CMD_SHOWPACKED)
-        return QLatin1String(Names[code - CMD_WRITEMEM]);
+    if (const CommandInfo *command = commandInfo(code))
+        return QLatin1String(command->name);
     return QStringLiteral("command %1").arg(code);
 }
 
@@ -153,78 +148,39 @@ void WireTrace::sent(quint8 byte)
 
 void WireTrace::decode(quint8 byte)
 {
-    switch (m_frame) {
-    case Frame::Idle:
-        if (byte == ETX) {
-            m_frame = Frame::LeadEtx;
-        } else if (byte == STX) {
-            m_meaning << QStringLiteral("STX");
-            m_frame = Frame::Address;
-        } else {
-            m_meaning << QStringLiteral("stray %1").arg(hexByte(byte));
-        }
-        return;
-    case Frame::LeadEtx:
-        m_frame = Frame::Idle;
-        if (byte == ETX) {
+    for (const FrameEvent &event : m_parser.push(byte)) {
+        switch (event.kind) {
+        case FrameEvent::Stray:
+            m_meaning << QStringLiteral("stray %1").arg(hexByte(event.byte));
+            break;
+        case FrameEvent::LeadPair:
             m_meaning << QStringLiteral("lead pair");
-            return;
-        }
-        m_meaning << QStringLiteral("stray 03");
-        decode(byte);
-        return;
-    case Frame::Address:
-        // Never escaped: a 3 here is address 3.
-        m_meaning << QStringLiteral("address %1").arg(byte);
-        m_haveCommand = false;
-        m_commandLast = false;
-        m_frame = Frame::Command;
-        return;
-    case Frame::Command:
-    case Frame::Arguments:
-        if (byte == ETX) {
-            m_frame = Frame::Escape;
-        } else if (!m_haveCommand) {
-            m_haveCommand = true;
-            m_command = byte;
-            m_meaning << commandName(byte);
+            break;
+        case FrameEvent::Opened:
+            m_meaning << QStringLiteral("STX");
+            break;
+        case FrameEvent::Address:
+            m_meaning << QStringLiteral("address %1").arg(event.byte);
+            m_commandLast = false;
+            break;
+        case FrameEvent::Command:
+            m_meaning << commandName(event.byte);
             m_commandLast = true;
-            m_frame = Frame::Arguments;
-        } else {
-            m_arguments.append(char(byte));
-        }
-        return;
-    case Frame::Escape:
-        if (byte == FILL) {
-            m_frame = Frame::Arguments;
-            if (!m_haveCommand) {
-                m_haveCommand = true;
-                m_command = ETX;
-                m_meaning << commandName(ETX);
-                m_commandLast = true;
-            } else {
-                m_arguments.append(char(ETX));
-                m_escapedArgument = true;
-            }
-        } else if (byte == ETX) {
+            break;
+        case FrameEvent::Argument:
+            m_arguments.append(char(event.byte));
+            m_escapedArgument = m_escapedArgument || event.escaped;
+            break;
+        case FrameEvent::Closed:
             flushArguments();
             m_meaning << QStringLiteral("end pair");
-            m_frame = Frame::Idle;
-            m_haveCommand = false;
-            m_command = 0;
             endSentLine();
-        } else {
+            break;
+        case FrameEvent::Broken:
             flushArguments();
-            m_meaning << QStringLiteral("broken escape 03 %1").arg(hexByte(byte));
-            m_frame = Frame::Idle;
-            m_haveCommand = false;
-            m_command = 0;
-            if (byte == STX) {
-                m_meaning << QStringLiteral("STX");
-                m_frame = Frame::Address;
-            }
+            m_meaning << QStringLiteral("broken escape 03 %1").arg(hexByte(event.byte));
+            break;
         }
-        return;
     }
 }
 
@@ -264,8 +220,11 @@ void WireTrace::endSentLine()
 QString WireTrace::replyMeaning(quint8 byte) const
 {
     // Inside a register read every reply is a register's value, whatever its number.
-    if (m_haveCommand && m_command == CMD_READREGS)
-        return QStringLiteral("value %1").arg(hexByte(byte));
+    if (const auto code = m_parser.command()) {
+        const CommandInfo *command = commandInfo(*code);
+        if (command && command->pacing == Pacing::ValuePerIndex)
+            return QStringLiteral("value %1").arg(hexByte(byte));
+    }
     switch (byte) {
     case ACK:
         return QStringLiteral("ACK");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/frameparser.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -18,9 +20,10 @@ namespace tavik {
 // what they mean. A reply line gives its delay: the time from the last byte sent to its arrival,
 // where a USB adapter's latency timer shows.
 //
-//     0.000412  open    COM1 (/dev/ttyUSB0, low latency) at 19200 baud
-//     0.000530  >  03 03 02 00 12 00 00 00 03 03  lead pair, STX, address 0, CMD_DISPADDR 00 00 00,
-//     end pair 0.001702  <  06  ACK after 1.162 ms 5.001790  !  no reply within 5000 ms
+//     0.000412  -  open COM1 (/dev/ttyUSB0, low latency) at 19200 baud
+//     0.000530  >  02 00 13 03 00 03 00 00 03 03  STX, address 0, CMD_MEMADDR 03 03 00, end pair
+//     0.001702  <  06  ACK after 1.162 ms
+//     5.001790  !  no reply within 5000 ms
 //
 // The link feeds it (Link::setTrace); without a trace the link does no work for it at all.
 class WireTrace {
@@ -62,16 +65,11 @@ private:
     QString replyMeaning(quint8 byte) const;
     QString stamp(qint64 nanoseconds) const;
 
-    // The host's frames as the module parses them.
-    enum class Frame { Idle, LeadEtx, Address, Command, Arguments, Escape };
-
     std::unique_ptr<QIODevice> m_owned;
     QIODevice *m_out;
     QElapsedTimer m_clock;
 
-    Frame m_frame = Frame::Idle;
-    bool m_haveCommand = false;
-    quint8 m_command = 0;
+    FrameParser m_parser;       // the host's frames as the module parses them
     bool m_commandLast = false; // the command is the line's last word: its arguments join it
     QByteArray m_sentBytes;     // wire bytes of the line being built
     qint64 m_sentAt = 0;        // when its first byte went out

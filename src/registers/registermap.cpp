@@ -47,18 +47,18 @@ QString byteHalf(int offset)
 QString setupName(int index)
 {
     switch (index) {
-    case 72:
-    case 73:
-        return QStringLiteral("Power up block width, ") + byteHalf(index - 72);
-    case 74:
-    case 75:
-        return QStringLiteral("Power up block height, ") + byteHalf(index - 74);
-    case 76:
-    case 77:
-        return QStringLiteral("PIC software version, ") + byteHalf(index - 76);
-    case 78:
+    case PowerUpWidthIndex:
+    case PowerUpWidthIndex + 1:
+        return QStringLiteral("Power up block width, ") + byteHalf(index - PowerUpWidthIndex);
+    case PowerUpHeightIndex:
+    case PowerUpHeightIndex + 1:
+        return QStringLiteral("Power up block height, ") + byteHalf(index - PowerUpHeightIndex);
+    case SoftwareVersionIndex:
+    case SoftwareVersionIndex + 1:
+        return QStringLiteral("PIC software version, ") + byteHalf(index - SoftwareVersionIndex);
+    case BaudCodeIndex:
         return QStringLiteral("TAVIK baud rate");
-    case 79:
+    case MemoryBusIndex:
         return QStringLiteral("TAVIK I2C bus speed");
     default:
         return QStringLiteral("TAVIK address");
@@ -67,10 +67,11 @@ QString setupName(int index)
 
 QString slideShowName(int index)
 {
-    if (index == SlideShowFirst)
+    if (index == SlideTimeIndex)
         return QStringLiteral("Time between slides");
     if (index < slideImageFirst(1))
-        return QStringLiteral("Memory space between images, ") + byteHalf(index - 82);
+        return QStringLiteral("Memory space between images, ") +
+               byteHalf(index - SlideSpacingIndex);
     const int offset = index - slideImageFirst(1);
     return QStringLiteral("Image %1 block %2, %3")
         .arg(offset / 4 + 1)

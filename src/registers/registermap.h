@@ -26,6 +26,12 @@ inline constexpr std::array<RegisterGroup, 4> RegisterGroups{
 inline constexpr int ControllerFirst = 0;
 inline constexpr int ControllerCount = 24;
 
+// The controller registers that size the display: (width in pixels / 8) - 1, and the height in
+// rows - 1, low byte and high byte.
+inline constexpr int HorizontalSizeIndex = 3;
+inline constexpr int VerticalSizeLowIndex = 4;
+inline constexpr int VerticalSizeHighIndex = 5;
+
 // Colour c, component k (0 red, 1 green, 2 blue) is register ColourFirst + 3c + k; its box and its
 // scroll bar are number 3c + k.
 inline constexpr int ColourFirst = 24;
@@ -35,9 +41,21 @@ inline constexpr int ColourCount = 16;
 inline constexpr int SetupFirst = 72;
 inline constexpr int SetupCount = 9;
 
+// The set-up bytes. Two-byte values hold their low byte first. The block shown at power-up has
+// its width in bytes - 1 (FFFF disables it) and its height in rows - 1, two bytes each.
+inline constexpr int PowerUpWidthIndex = 72;
+inline constexpr int PowerUpHeightIndex = 74;
+inline constexpr int SoftwareVersionIndex = 76; // two bytes
+inline constexpr int BaudCodeIndex = 78;        // the line speed's code, see link/rates.h
+inline constexpr int MemoryBusIndex = 79;       // 0 slow, 1 fast memory
+inline constexpr int ModuleAddressIndex = 80;   // the address the module answers besides 0
+
 // Box i of the slide-show window holds register SlideShowFirst + i.
 inline constexpr int SlideShowFirst = 81;
 inline constexpr int SlideShowCount = 43;
+
+inline constexpr int SlideTimeIndex = 81;    // seconds between slides
+inline constexpr int SlideSpacingIndex = 82; // bytes between stored images, two bytes
 
 // The ten image blocks of the slide show: image n (1..10) has its width at
 // slideImageFirst(n) (low byte) and + 1 (high byte), its height at + 2 and + 3.
@@ -68,12 +86,13 @@ struct SetupRow {
     const char *label;
 };
 inline constexpr std::array<SetupRow, 6> SetupRows{{
-    {72, 73, "Power up block width in bytes-1. Set to FFFF to disable."},
-    {74, 75, "Power up block height in pixels-1."},
-    {76, 77, "PIC software version (checksum used)."},
-    {78, -1, "TAVIK baud rate: 0 = 9600, 1=19200, 2=38400, 3=57600, 4=115200."},
-    {79, -1, "TAVIK I2C bus speed: 0=slow (LC mem) 1=fast (FC mem)."},
-    {80, -1, "TAVIK address: 0=common address."},
+    {PowerUpWidthIndex, PowerUpWidthIndex + 1,
+     "Power up block width in bytes-1. Set to FFFF to disable."},
+    {PowerUpHeightIndex, PowerUpHeightIndex + 1, "Power up block height in pixels-1."},
+    {SoftwareVersionIndex, SoftwareVersionIndex + 1, "PIC software version (checksum used)."},
+    {BaudCodeIndex, -1, "TAVIK baud rate: 0 = 9600, 1=19200, 2=38400, 3=57600, 4=115200."},
+    {MemoryBusIndex, -1, "TAVIK I2C bus speed: 0=slow (LC mem) 1=fast (FC mem)."},
+    {ModuleAddressIndex, -1, "TAVIK address: 0=common address."},
 }};
 
 // Texts of the slide-show window.

@@ -1,0 +1,39 @@
+#include "image/colours.h"
+
+namespace tavik {
+
+ColourTable colourTable(const std::array<quint8, ColourComponents> &colours)
+{
+    ColourTable table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        table[c] = qRgb(componentIntensity(colours[3 * c]), componentIntensity(colours[3 * c + 1]),
+                        componentIntensity(colours[3 * c + 2]));
+    return table;
+}
+
+ColourTable defaultColourTable()
+{
+    return colourTable(DefaultColourRegisters);
+}
+
+QList<QRgb> depthColours(int depth, const ColourTable &lut)
+{
+    switch (depth) {
+    case 1:
+        return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    case 2:
+        return {qRgb(0, 0, 0), qRgb(85, 85, 85), qRgb(170, 170, 170), qRgb(255, 255, 255)};
+    case 4:
+        return QList<QRgb>(lut.begin(), lut.end());
+    case 8: {
+        QList<QRgb> colours;
+        colours.reserve(256);
+        for (int v = 0; v < 256; ++v)
+            colours.append(qRgb((v >> 5) * 255 / 7, ((v >> 2) & 7) * 255 / 7, (v & 3) * 85));
+        return colours;
+    }
+    }
+    return {};
+}
+
+} // namespace tavik
