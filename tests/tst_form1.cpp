@@ -4,6 +4,7 @@
 #include "link/protocol.h"
 #include "sim/simserialcontrol.h"
 #include "startup/devicesearch.h"
+#include "texts.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace tavik;
+namespace texts = tavik::test::texts;
 using namespace std::chrono_literals;
 
 namespace {
@@ -176,7 +178,7 @@ void TestForm1::opening()
 void TestForm1::captionsFit()
 {
     MainWindow w;
-    w.form1->setPortCaption(QStringLiteral("Port at 115200 Baud"));
+    w.form1->setPortCaption(texts::portAt(QStringLiteral("115200")));
     const auto children = w.form1->findChildren<QWidget *>();
     int checked = 0;
     for (QWidget *child : children) {
