@@ -1,11 +1,13 @@
 #include "app/module1.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "texts.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 using namespace tavik;
+namespace texts = tavik::test::texts;
 
 namespace {
 
@@ -200,9 +202,9 @@ void TestCompressor::sizeLine_data()
     QTest::addColumn<int>("complen");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("0") << 0 << " 0 Bytes";
-    QTest::newRow("12") << 12 << " 12 Bytes";
-    QTest::newRow("1234") << 1234 << " 1234 Bytes";
+    QTest::newRow("0") << 0 << QStringLiteral(" 0") + texts::Bytes;
+    QTest::newRow("12") << 12 << QStringLiteral(" 12") + texts::Bytes;
+    QTest::newRow("1234") << 1234 << QStringLiteral(" 1234") + texts::Bytes;
 }
 
 void TestCompressor::sizeLine()
@@ -239,7 +241,7 @@ void TestCompressor::compressimageFillsCompdata()
     m.bmpdata.Pixels = QByteArray::fromHex("010203EE070707EE");
 
     const QByteArray stream = QByteArray::fromHex("03070003010203");
-    QCOMPARE(compressimage(m), QStringLiteral(" 7 Bytes"));
+    QCOMPARE(compressimage(m), QStringLiteral(" 7") + texts::Bytes);
     QCOMPARE(m.complen, stream.size());
     QCOMPARE(m.compdata.size(), m.complen + 11);
     QCOMPARE(m.compdata.at(m.complen), '\0');

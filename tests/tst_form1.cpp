@@ -148,7 +148,7 @@ void TestForm1::opening()
     QCOMPARE(w.m.host(), static_cast<LinkHost *>(&f));
     QCOMPARE(w.m.control(), static_cast<SerialControl *>(w.line));
     QCOMPARE(w.line->parent(), &f);
-    QCOMPARE(f.windowTitle(), QStringLiteral("TAVIK Image Download Utility"));
+    QCOMPARE(f.windowTitle(), texts::MainTitle);
     QVERIFY(!(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(f.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(f.minimumSize(), f.maximumSize());
@@ -167,8 +167,8 @@ void TestForm1::opening()
     QCOMPARE(f.Text3->text(), QStringLiteral("0"));
     QVERIFY(f.Text4->text().isEmpty() && f.Text5->text().isEmpty());
     QVERIFY(!f.Text1->isEnabled());
-    QCOMPARE(f.Label2->text(), QStringLiteral("None"));
-    QCOMPARE(f.Label5->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(f.Label2->text(), texts::NoImage);
+    QCOMPARE(f.Label5->text(), texts::ZeroBytes);
     QVERIFY(!f.Check1->isChecked());
     QVERIFY(!w.m.portOpen());
     QVERIFY(w.messages.isEmpty());
