@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -599,7 +598,7 @@ Expected refuses(BmpRefusal refusal)
     return {refusal, 0, 0, 0};
 }
 
-// Every file of the shared corpus and what the loader makes of it.
+// Every file of the BMP Suite in tests/data and what the loader makes of it.
 const QList<std::pair<const char *, Expected>> &corpusTable()
 {
     using R = BmpRefusal;
@@ -709,9 +708,6 @@ QString corpusDir()
 
 void TestBmpLoader::corpus_data()
 {
-    if (!QFileInfo::exists(corpusDir()))
-        QSKIP("the shared BMP corpus is not there");
-
     QTest::addColumn<QString>("name");
     QTest::addColumn<BmpRefusal>("refusal");
     QTest::addColumn<int>("width");
@@ -761,8 +757,7 @@ void TestBmpLoader::corpus()
 void TestBmpLoader::corpusHasNoUnlistedFile()
 {
     const QDir root(corpusDir());
-    if (!root.exists())
-        QSKIP("the shared BMP corpus is not there");
+    QVERIFY2(root.exists(), qPrintable(root.path()));
 
     QStringList listed;
     for (const auto &entry : corpusTable())
