@@ -47,9 +47,33 @@ inline QString portAt(const QString &rate)
     return PortAt + rate + Baud;
 }
 
+// The splash window's fixed lines.
+inline const QString SplashHeading = QStringLiteral("TAVIK APPLICATION PROGRAMME");
+inline const QString SplashKeys = QStringLiteral("Press 1 to try on comm1, press 2 for comm2 etc.");
+inline const QString SplashIssue = QStringLiteral("Issue 3 23/9/2003");
+
 // The main window.
 inline const QString MainTitle = QStringLiteral("TAVIK Image Download Utility");
+inline const QString BmpFrame = QStringLiteral("BMP filename");
+inline const QString ChooseFile = QStringLiteral("File...");
+inline const QString AttributesHeading = QStringLiteral("Image Attributes");
+inline const QString CompressData = QStringLiteral("Compress Data");
+inline const QString CompressedTo = QStringLiteral("Compressed to:");
+inline const QString UseCompressed = QStringLiteral("Use compressed data.");
+inline const QString ImageFrame = QStringLiteral("Image");
+inline const QString AddressFrame = QStringLiteral("Address");
 inline const QString PortCaption = QStringLiteral("Port");
+inline const std::array<QString, 4> Ports = {QStringLiteral("COM1"), QStringLiteral("COM2"),
+                                             QStringLiteral("COM3"), QStringLiteral("COM4")};
+inline const QString EepromFrame = QStringLiteral("EEprom Add");
+inline const QString DisplayFrame = QStringLiteral("Display Add");
+inline const QString SendImage = QStringLiteral("Send image to EEprom");
+inline const QString TransferImage = QStringLiteral("Transfer image to display");
+inline const QString ModifyRegisters = QStringLiteral("Modify Registers");
+inline const QString CharacterSet = QStringLiteral("Character set");
+inline const QString BlockSizeFrame = QStringLiteral("Block Size");
+inline const QString BlockX = QStringLiteral("X:");
+inline const QString BlockY = QStringLiteral("Y:");
 inline const QString NoImage = QStringLiteral("None");
 inline const QString ZeroBytes = QStringLiteral("0 Bytes");
 // Ends the attribute line and the compressed-size line, after the count.
@@ -62,10 +86,16 @@ inline const QString Depth8 = QStringLiteral("8bpp (256 colours)");
 
 // The bitmap chooser's title and the register window's button that opens the other chooser.
 inline const QString File = QStringLiteral("File");
+inline const QString Preview = QStringLiteral("Preview");
+inline const QString Ok = QStringLiteral("OK");
+// The bitmap chooser's and the register-file chooser's.
+inline const QString Cancel = QStringLiteral("Cancel");
 inline const QString Sending = QStringLiteral("Sending...");
 
 // The register window.
 inline const QString RegisterTitle = QStringLiteral("Display controller register values");
+// Both frames of the controller registers.
+inline const QString ControllerFrame = QStringLiteral("Display Set-up Registers");
 inline const QString ColourFrame = QStringLiteral("Colour Look Up Table");
 inline const QString SetupFrame = QStringLiteral("TAVIK Set-up registers");
 inline const std::array<QString, 3> ColourHeadings = {
@@ -134,7 +164,6 @@ inline const QString SlideNote = QStringLiteral(
 // The register-file chooser.
 inline const QString FileChooserTitle = QStringLiteral("Form6");
 inline const QString Load = QStringLiteral("Load");
-inline const QString Cancel = QStringLiteral("Cancel");
 inline const QString Save = QStringLiteral("Save");
 
 // The character window. Its small boxes open with two blanks and a zero.

@@ -120,6 +120,8 @@ class TestForm1 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void opening();
+    void captions_data();
+    void captions();
     void captionsFit();
     void blockSizeBoxesShowFiveDigits();
     void fileNameBoxTellsTheWholePath();
@@ -172,6 +174,57 @@ void TestForm1::opening()
     QVERIFY(!f.Check1->isChecked());
     QVERIFY(!w.m.portOpen());
     QVERIFY(w.messages.isEmpty());
+}
+
+void TestForm1::captions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char *name, const QString &text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << text;
+    };
+    row("bmpFrame", texts::BmpFrame);
+    row("Command1", texts::ChooseFile);
+    row("Label1", texts::AttributesHeading);
+    row("Command6", texts::CompressData);
+    row("Label6", texts::CompressedTo);
+    row("Check1", texts::UseCompressed);
+    row("imageFrame", texts::ImageFrame);
+    row("addressFrame", texts::AddressFrame);
+    row("portFrame", texts::PortCaption);
+    row("Option1", texts::Ports[0]);
+    row("Option2", texts::Ports[1]);
+    row("Option3", texts::Ports[2]);
+    row("Option4", texts::Ports[3]);
+    row("eepromFrame", texts::EepromFrame);
+    row("displayFrame", texts::DisplayFrame);
+    row("Command2", texts::SendImage);
+    row("Command3", texts::TransferImage);
+    row("Command4", texts::ModifyRegisters);
+    row("Command5", texts::CharacterSet);
+    row("blockSizeFrame", texts::BlockSizeFrame);
+    row("Label3", texts::BlockX);
+    row("Label4", texts::BlockY);
+}
+
+// Every frame, button, option and label caption of the main window.
+void TestForm1::captions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    MainWindow w;
+    auto *control = w.form1->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QString shown;
+    if (auto *g = qobject_cast<QGroupBox *>(control))
+        shown = g->title();
+    else if (auto *b = qobject_cast<QAbstractButton *>(control))
+        shown = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(control))
+        shown = l->text();
+    QCOMPARE(shown, text);
 }
 
 // With the fonts this platform offers, no caption is cut off at its place and size.

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -249,6 +250,9 @@ void TestForm2::opening()
     QVERIFY(f);
     QVERIFY(QTest::qWaitForWindowExposed(f));
     QCOMPARE(f->windowTitle(), texts::File);
+    QCOMPARE(f->previewFrame->title(), texts::Preview);
+    QCOMPARE(f->Command1->text(), texts::Ok);
+    QCOMPARE(f->Command2->text(), texts::Cancel);
     QCOMPARE(f->size(), twipsSize(4332, 3096));
     QCOMPARE(f->minimumSize(), f->maximumSize());
     QVERIFY(!(f->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

@@ -414,6 +414,8 @@ void TestRegisterWindows::textsSizesAndSettings()
     QCOMPARE(f->windowTitle(), texts::RegisterTitle);
     QCOMPARE(s->windowTitle(), texts::SlideShowTitle);
     QCOMPARE(c->windowTitle(), texts::FileChooserTitle);
+    for (const QGroupBox *frame : f->controllerFrames)
+        QCOMPARE(frame->title(), texts::ControllerFrame);
     QCOMPARE(f->size(), twipsSize(11340, 7272));
     QCOMPARE(s->size(), twipsSize(4980, 4620));
     QCOMPARE(c->size(), twipsSize(4560, 3084));

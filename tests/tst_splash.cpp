@@ -134,6 +134,7 @@ QStringList foundAt(int tryCount, const QString &rate)
 class TestSplash : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void fixedLines();
     void firstSearch_data();
     void firstSearch();
     void keys_data();
@@ -147,6 +148,17 @@ private Q_SLOTS:
     void textsFit();
     void searchOverPseudoTerminal();
 };
+
+// The lines that no search changes, and the empty status line before the first search.
+void TestSplash::fixedLines()
+{
+    Program p;
+    QCOMPARE(p.splash->Label4->text(), texts::SplashHeading);
+    QCOMPARE(p.splash->Label6->text(), texts::SplashKeys);
+    QCOMPARE(p.splash->Label5->text(), texts::SplashIssue);
+    QCOMPARE(p.splash->Label1->text(), texts::WaitSearching);
+    QVERIFY(p.splash->Label2->text().isEmpty());
+}
 
 void TestSplash::firstSearch_data()
 {
