@@ -217,14 +217,7 @@ void TestForm1::captions()
     MainWindow w;
     auto *control = w.form1->findChild<QWidget *>(name);
     QVERIFY(control);
-    QString shown;
-    if (auto *g = qobject_cast<QGroupBox *>(control))
-        shown = g->title();
-    else if (auto *b = qobject_cast<QAbstractButton *>(control))
-        shown = b->text();
-    else if (auto *l = qobject_cast<QLabel *>(control))
-        shown = l->text();
-    QCOMPARE(shown, text);
+    QCOMPARE(test::shownText(control), text);
 }
 
 // With the fonts this platform offers, no caption is cut off at its place and size.

@@ -454,16 +454,7 @@ void TestForm5::layout()
     QVERIFY(control);
     QCOMPARE(control->parentWidget()->objectName(), parent);
     QCOMPARE(control->geometry(), place);
-    QString shown;
-    if (auto *g = qobject_cast<QGroupBox *>(control))
-        shown = g->title();
-    else if (auto *b = qobject_cast<QAbstractButton *>(control))
-        shown = b->text();
-    else if (auto *l = qobject_cast<QLabel *>(control))
-        shown = l->text();
-    else if (auto *e = qobject_cast<QLineEdit *>(control))
-        shown = e->text();
-    QCOMPARE(shown, text);
+    QCOMPARE(shownText(control), text);
     // Only the frame captions are bold.
     QCOMPARE(control->font().bold(), qobject_cast<QGroupBox *>(control) != nullptr);
     if (name == QLatin1String("Label5"))
