@@ -1,9 +1,9 @@
 #include "bmpfixture.h"
 #include "image/bmploader.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -187,16 +187,24 @@ void TestBmpLoader::attributeLine_data()
     QTest::addColumn<int>("bits");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("1bpp") << 128 << 64 << 1 << "128x64, 1bpp (Monochrome)  1024 Bytes";
-    QTest::newRow("2bpp") << 3 << 2 << 2 << "3x2, 2bpp (4 colours)  8 Bytes";
-    QTest::newRow("4bpp counts padding") << 7 << 3 << 4 << "7x3, 4bpp (16 colours)  12 Bytes";
-    QTest::newRow("8bpp") << 4095 << 2 << 8 << "4095x2, 8bpp (256 colours)  8192 Bytes";
-    QTest::newRow("16bpp no depth text") << 3 << 1 << 16 << "3x1,   8 Bytes";
-    QTest::newRow("24bpp no depth text") << 10 << 10 << 24 << "10x10,   320 Bytes";
-    QTest::newRow("32bpp no depth text") << 2 << 32767 << 32 << "2x32767,   262136 Bytes";
-    QTest::newRow("3bpp no depth text") << 5 << 2 << 3 << "5x2,   8 Bytes";
-    QTest::newRow("64bpp no depth text") << 2 << 1 << 64 << "2x1,   16 Bytes";
-    QTest::newRow("empty image") << 0 << 0 << 8 << "0x0, 8bpp (256 colours)  0 Bytes";
+    const QString &bytes = texts::Bytes;
+    QTest::newRow("1bpp") << 128 << 64 << 1
+                          << QStringLiteral("128x64, %1  1024%2").arg(texts::Depth1, bytes);
+    QTest::newRow("2bpp") << 3 << 2 << 2
+                          << QStringLiteral("3x2, %1  8%2").arg(texts::Depth2, bytes);
+    QTest::newRow("4bpp counts padding")
+        << 7 << 3 << 4 << QStringLiteral("7x3, %1  12%2").arg(texts::Depth4, bytes);
+    QTest::newRow("8bpp") << 4095 << 2 << 8
+                          << QStringLiteral("4095x2, %1  8192%2").arg(texts::Depth8, bytes);
+    QTest::newRow("16bpp no depth text") << 3 << 1 << 16 << QStringLiteral("3x1,   8") + bytes;
+    QTest::newRow("24bpp no depth text")
+        << 10 << 10 << 24 << QStringLiteral("10x10,   320") + bytes;
+    QTest::newRow("32bpp no depth text")
+        << 2 << 32767 << 32 << QStringLiteral("2x32767,   262136") + bytes;
+    QTest::newRow("3bpp no depth text") << 5 << 2 << 3 << QStringLiteral("5x2,   8") + bytes;
+    QTest::newRow("64bpp no depth text") << 2 << 1 << 64 << QStringLiteral("2x1,   16") + bytes;
+    QTest::newRow("empty image") << 0 << 0 << 8
+                                 << QStringLiteral("0x0, %1  0%2").arg(texts::Depth8, bytes);
 }
 
 void TestBmpLoader::attributeLine()
@@ -567,7 +575,8 @@ void TestBmpLoader::secondLoadReplacesEveryField()
     QCOMPARE(bmpdata.RowBytes, 1);
     QCOMPARE(bmpdata.BitsPerPixel, 1);
     QCOMPARE(bmpdata.Pixels, small.pixels);
-    QCOMPARE(tavik::attributeLine(bmpdata), QStringLiteral("5x3, 1bpp (Monochrome)  12 Bytes"));
+    QCOMPARE(tavik::attributeLine(bmpdata),
+             QStringLiteral("5x3, %1  12%2").arg(texts::Depth1, texts::Bytes));
 }
 
 namespace {
@@ -589,7 +598,7 @@ Expected refuses(BmpRefusal refusal)
     return {refusal, 0, 0, 0};
 }
 
-// Every file of the shared corpus and what the loader makes of it.
+// Every file of the BMP Suite in tests/data and what the loader makes of it.
 const QList<std::pair<const char *, Expected>> &corpusTable()
 {
     using R = BmpRefusal;
@@ -699,9 +708,6 @@ QString corpusDir()
 
 void TestBmpLoader::corpus_data()
 {
-    if (!QFileInfo::exists(corpusDir()))
-        QSKIP("the shared BMP corpus is not there");
-
     QTest::addColumn<QString>("name");
     QTest::addColumn<BmpRefusal>("refusal");
     QTest::addColumn<int>("width");
@@ -751,8 +757,7 @@ void TestBmpLoader::corpus()
 void TestBmpLoader::corpusHasNoUnlistedFile()
 {
     const QDir root(corpusDir());
-    if (!root.exists())
-        QSKIP("the shared BMP corpus is not there");
+    QVERIFY2(root.exists(), qPrintable(root.path()));
 
     QStringList listed;
     for (const auto &entry : corpusTable())

@@ -2,11 +2,13 @@
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "link/runlength.h"
+#include "texts.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 using namespace tavik;
+namespace texts = tavik::test::texts;
 
 namespace {
 
@@ -201,9 +203,9 @@ void TestCompressor::sizeLine_data()
     QTest::addColumn<int>("complen");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("0") << 0 << " 0 Bytes";
-    QTest::newRow("12") << 12 << " 12 Bytes";
-    QTest::newRow("1234") << 1234 << " 1234 Bytes";
+    QTest::newRow("0") << 0 << QStringLiteral(" 0") + texts::Bytes;
+    QTest::newRow("12") << 12 << QStringLiteral(" 12") + texts::Bytes;
+    QTest::newRow("1234") << 1234 << QStringLiteral(" 1234") + texts::Bytes;
 }
 
 void TestCompressor::sizeLine()
@@ -240,7 +242,7 @@ void TestCompressor::compressimageFillsCompdata()
     m.bmpdata.Pixels = QByteArray::fromHex("010203EE070707EE");
 
     const QByteArray stream = QByteArray::fromHex("03070003010203");
-    QCOMPARE(compressimage(m), QStringLiteral(" 7 Bytes"));
+    QCOMPARE(compressimage(m), QStringLiteral(" 7") + texts::Bytes);
     QCOMPARE(m.complen, stream.size());
     QCOMPARE(m.compdata.size(), m.complen + 11);
     QCOMPARE(m.compdata.at(m.complen), '\0');

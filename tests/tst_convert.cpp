@@ -5,6 +5,7 @@
 #include "image/convert.h"
 #include "screenfixture.h"
 #include "simprocess.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,9 +169,16 @@ void TestConvert::roundTrip_data()
 {
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("dither");
-    for (const int depth : {1, 2, 4, 8}) {
-        QTest::addRow("%d bits", depth) << depth << false;
-        QTest::addRow("%d bits, dithered", depth) << depth << true;
+    QTest::addColumn<QString>("attributes"); // the line printed for the 13 x 3 picture
+    const std::tuple<int, QString, int> depths[] = {{1, texts::Depth1, 12},
+                                                    {2, texts::Depth2, 12},
+                                                    {4, texts::Depth4, 24},
+                                                    {8, texts::Depth8, 48}};
+    for (const auto &[depth, depthText, bytes] : depths) {
+        const QString line =
+            QStringLiteral("13x3, %1  %2").arg(depthText, QString::number(bytes)) + texts::Bytes;
+        QTest::addRow("%d bits", depth) << depth << false << line;
+        QTest::addRow("%d bits, dithered", depth) << depth << true << line;
     }
 }
 
@@ -182,6 +190,7 @@ void TestConvert::roundTrip()
 {
     QFETCH(int, depth);
     QFETCH(bool, dither);
+    QFETCH(QString, attributes);
 
     const QList<QRgb> colours = depthColours(depth, defaultColourTable());
     const auto value = [&](int x, int y) {
@@ -200,7 +209,7 @@ void TestConvert::roundTrip()
     QCOMPARE(int(image->BitsPerPixel), depth);
     QCOMPARE(int(image->Width), size.width());
     QCOMPARE(image->Height, size.height());
-    QCOMPARE(printed, attributeLine(*image) + QLatin1Char('\n'));
+    QCOMPARE(printed, attributes + QLatin1Char('\n'));
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             QCOMPARE(valueAt(*image, x, y), value(x, y));

@@ -3,6 +3,7 @@
 #include "bmpfixture.h"
 #include "image/compressor.h"
 #include "link/runlength.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,11 +99,13 @@ void TestCtlImage::info_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
     QTest::newRow("1 bpp") << "mono.bmp"
-                           << "128x64, 1bpp (Monochrome)  1024 Bytes\nRowBytes: 16\nStride: 16\n"
-                              "Flattened: 1024\n";
+                           << QStringLiteral("128x64, %1  1024%2\nRowBytes: 16\nStride: 16\n"
+                                             "Flattened: 1024\n")
+                                  .arg(texts::Depth1, texts::Bytes);
     QTest::newRow("24 bpp, no depth text")
         << "rgb.bmp"
-        << "10x10,   320 Bytes\nRowBytes: 30\nStride: 32\nFlattened: 300\n";
+        << QStringLiteral("10x10,   320%1\nRowBytes: 30\nStride: 32\nFlattened: 300\n")
+               .arg(texts::Bytes);
 }
 
 void TestCtlImage::info()
@@ -123,7 +126,7 @@ void TestCtlImage::compress()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stream = file.readAll();
-    QCOMPARE(run.out, QStringLiteral(" %1 Bytes\n").arg(stream.size()));
+    QCOMPARE(run.out, QStringLiteral(" %1").arg(stream.size()) + texts::Bytes + u'\n');
     QCOMPARE(expandStream(stream), bitmapFlat(128, 64, 1));
 }
 
@@ -256,7 +259,7 @@ void TestCtlImage::namesThatAreNotUtf8()
     const Run run = tavikctl({}, script);
     const QByteArray stream = compressStream(bitmapFlat(10, 10, 24));
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QStringLiteral(" %1 Bytes\n").arg(stream.size()));
+    QCOMPARE(run.out, QStringLiteral(" %1").arg(stream.size()) + texts::Bytes + u'\n');
     QFile written;
     const int in = ::open(output.constData(), O_RDONLY);
     QVERIFY(in >= 0);

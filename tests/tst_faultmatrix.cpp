@@ -16,6 +16,7 @@
 #include "simprocess.h"
 #include "startup/devicesearch.h"
 #include "text/textexchange.h"
+#include "texts.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -57,13 +58,12 @@ struct ReplyPoint {
 
 // A reply the exchange tests: a missing or wrong one ends it with this message. An extra byte
 // comes in the same chunk as the reply and is dropped with the rest of it.
-ReplyPoint tested(int reply, qint64 trigger, qint64 waitedAt, const char *message)
+ReplyPoint tested(int reply, qint64 trigger, qint64 waitedAt, const QString &message)
 {
-    const QString text = QString::fromLatin1(message);
-    return {reply, trigger, waitedAt, {text, text, text, QString(), text}};
+    return {reply, trigger, waitedAt, {message, message, message, QString(), message}};
 }
 
-ReplyPoint tested(int reply, qint64 at, const char *message)
+ReplyPoint tested(int reply, qint64 at, const QString &message)
 {
     return tested(reply, at, at, message);
 }
@@ -73,7 +73,7 @@ ReplyPoint tested(int reply, qint64 at, const char *message)
 ReplyPoint registerValue(int reply, qint64 at, int index)
 {
     const QString none;
-    return {reply, at, at, {none, none, none, none, QString::fromLatin1(RegCommErrorText)}, index};
+    return {reply, at, at, {none, none, none, none, texts::CommError}, index};
 }
 
 struct Context {
@@ -148,8 +148,8 @@ const QList<ExchangeCase> &exchanges()
          },
          145,
          false,
-         {tested(1, 10, NoAckText), tested(2, 77, 78, NoDc4UploadText),
-          tested(4, 145, NoAck2Text)}},
+         {tested(1, 10, texts::NoAck), tested(2, 77, 78, texts::NoDc4),
+          tested(4, 145, texts::NoAck2)}},
         // 3 3 2 0 18 0 0 0 3 3 [ACK] (10), 2 0 19 0 0 0 3 3 [ACK] (18), 2 0 20 4 0 1 0 [DC4]
         // (25), 3 3 [ACK] (27): a block 5 bytes wide and 2 rows high.
         {"transfer",
@@ -162,7 +162,8 @@ const QList<ExchangeCase> &exchanges()
          },
          27,
          false,
-         {tested(1, 10, NoAckText), tested(3, 25, NoDc4TransferText), tested(4, 27, NoAckText)}},
+         {tested(1, 10, texts::NoAck), tested(3, 25, texts::NoDc4Transfer),
+          tested(4, 27, texts::NoAck)}},
         // Four runs 3 3 2 0 21, an index per register [value], 3 3 [ACK]: registers 0..23 (index
         // 3 goes out as 3 0; the run ends at 32), 24..71 (87), 72..80 (103), 81..123 (153). The
         // second run's index 24 is byte 38, so index 48 is byte 62.
@@ -173,8 +174,8 @@ const QList<ExchangeCase> &exchanges()
          },
          153,
          false,
-         {registerValue(1, 6, 0), tested(25, 32, RegCommErrorText), registerValue(50, 62, 48),
-          tested(128, 153, RegCommErrorText)}},
+         {registerValue(1, 6, 0), tested(25, 32, texts::CommError), registerValue(50, 62, 48),
+          tested(128, 153, texts::CommError)}},
         // Four runs 3 3 2 0 22 start, a value per register [DC4], 3 3 [ACK]: the runs end at 32,
         // 88, 105 and 156 bytes; register 48 is the 25th value of the second run (63).
         {"register write",
@@ -185,8 +186,8 @@ const QList<ExchangeCase> &exchanges()
          },
          156,
          false,
-         {tested(1, 7, RegNoDc4Text), tested(50, 63, RegNoDc4Text),
-          tested(128, 156, RegCommErrorText)}},
+         {tested(1, 7, texts::NoDc4), tested(50, 63, texts::NoDc4),
+          tested(128, 156, texts::CommError)}},
         // 3 3 2 0 23 [DC4] 3 3 [ACK].
         {"initialise",
          [](Context &c) {
@@ -195,7 +196,7 @@ const QList<ExchangeCase> &exchanges()
          },
          7,
          false,
-         {tested(1, 5, RegNoDc4Text), tested(2, 7, RegCommErrorText)}},
+         {tested(1, 5, texts::NoDc4), tested(2, 7, texts::CommError)}},
         // 2 0 26 0 15 0 3 3 [ACK].
         {"set attribute",
          [](Context &c) {
@@ -204,7 +205,7 @@ const QList<ExchangeCase> &exchanges()
          },
          8,
          true,
-         {tested(1, 8, TextNoAckText)}},
+         {tested(1, 8, texts::NoAck)}},
         // 2 0 25 0 0 3 3 [ACK].
         {"set position",
          [](Context &c) {
@@ -213,7 +214,7 @@ const QList<ExchangeCase> &exchanges()
          },
          7,
          true,
-         {tested(1, 7, TextNoAckText)}},
+         {tested(1, 7, texts::NoAck)}},
         // 2 0 27 [DC4] 3 3 [ACK].
         {"clear display",
          [](Context &c) {
@@ -222,7 +223,7 @@ const QList<ExchangeCase> &exchanges()
          },
          5,
          true,
-         {tested(1, 3, TextNoDc4Text), tested(2, 5, TextNoAckText)}},
+         {tested(1, 3, texts::NoDc4CharacterMode), tested(2, 5, texts::NoAck)}},
         // 3 3 2 0 24, codes 30..255 each [DC4] (the code c goes out as byte c - 24), 3 3 [ACK].
         {"character set",
          [](Context &c) {
@@ -231,8 +232,8 @@ const QList<ExchangeCase> &exchanges()
          },
          233,
          true,
-         {tested(1, 6, TextNoDc4Text), tested(113, 118, TextNoDc4Text),
-          tested(227, 233, TextNoAckText)}},
+         {tested(1, 6, texts::NoDc4CharacterMode), tested(113, 118, texts::NoDc4CharacterMode),
+          tested(227, 233, texts::NoAck)}},
         // 3 3 2 0 24, H e l l o each [DC4], 3 3 [ACK].
         {"send text",
          [](Context &c) {
@@ -241,7 +242,8 @@ const QList<ExchangeCase> &exchanges()
          },
          12,
          true,
-         {tested(1, 6, TextNoDc4Text), tested(3, 8, TextNoDc4Text), tested(6, 12, TextNoAckText)}},
+         {tested(1, 6, texts::NoDc4CharacterMode), tested(3, 8, texts::NoDc4CharacterMode),
+          tested(6, 12, texts::NoAck)}},
     };
     return table;
 }

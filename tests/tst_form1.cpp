@@ -4,6 +4,7 @@
 #include "link/protocol.h"
 #include "sim/simserialcontrol.h"
 #include "startup/devicesearch.h"
+#include "texts.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace tavik;
+namespace texts = tavik::test::texts;
 using namespace std::chrono_literals;
 
 namespace {
@@ -118,6 +120,8 @@ class TestForm1 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void opening();
+    void captions_data();
+    void captions();
     void captionsFit();
     void blockSizeBoxesShowFiveDigits();
     void fileNameBoxTellsTheWholePath();
@@ -146,7 +150,7 @@ void TestForm1::opening()
     QCOMPARE(w.m.host(), static_cast<LinkHost *>(&f));
     QCOMPARE(w.m.control(), static_cast<SerialControl *>(w.line));
     QCOMPARE(w.line->parent(), &f);
-    QCOMPARE(f.windowTitle(), QStringLiteral("TAVIK Image Download Utility"));
+    QCOMPARE(f.windowTitle(), texts::MainTitle);
     QVERIFY(!(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(f.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(f.minimumSize(), f.maximumSize());
@@ -165,18 +169,62 @@ void TestForm1::opening()
     QCOMPARE(f.Text3->text(), QStringLiteral("0"));
     QVERIFY(f.Text4->text().isEmpty() && f.Text5->text().isEmpty());
     QVERIFY(!f.Text1->isEnabled());
-    QCOMPARE(f.Label2->text(), QStringLiteral("None"));
-    QCOMPARE(f.Label5->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(f.Label2->text(), texts::NoImage);
+    QCOMPARE(f.Label5->text(), texts::ZeroBytes);
     QVERIFY(!f.Check1->isChecked());
     QVERIFY(!w.m.portOpen());
     QVERIFY(w.messages.isEmpty());
+}
+
+void TestForm1::captions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char *name, const QString &text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << text;
+    };
+    row("bmpFrame", texts::BmpFrame);
+    row("Command1", texts::ChooseFile);
+    row("Label1", texts::AttributesHeading);
+    row("Command6", texts::CompressData);
+    row("Label6", texts::CompressedTo);
+    row("Check1", texts::UseCompressed);
+    row("imageFrame", texts::ImageFrame);
+    row("addressFrame", texts::AddressFrame);
+    row("portFrame", texts::PortCaption);
+    row("Option1", texts::Ports[0]);
+    row("Option2", texts::Ports[1]);
+    row("Option3", texts::Ports[2]);
+    row("Option4", texts::Ports[3]);
+    row("eepromFrame", texts::EepromFrame);
+    row("displayFrame", texts::DisplayFrame);
+    row("Command2", texts::SendImage);
+    row("Command3", texts::TransferImage);
+    row("Command4", texts::ModifyRegisters);
+    row("Command5", texts::CharacterSet);
+    row("blockSizeFrame", texts::BlockSizeFrame);
+    row("Label3", texts::BlockX);
+    row("Label4", texts::BlockY);
+}
+
+// Every frame, button, option and label caption of the main window.
+void TestForm1::captions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    MainWindow w;
+    auto *control = w.form1->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(test::shownText(control), text);
 }
 
 // With the fonts this platform offers, no caption is cut off at its place and size.
 void TestForm1::captionsFit()
 {
     MainWindow w;
-    w.form1->setPortCaption(QStringLiteral("Port at 115200 Baud"));
+    w.form1->setPortCaption(texts::portAt(QStringLiteral("115200")));
     const auto children = w.form1->findChildren<QWidget *>();
     int checked = 0;
     for (QWidget *child : children) {

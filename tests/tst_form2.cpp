@@ -6,12 +6,14 @@
 #include "image/form2.h"
 #include "kit/twips.h"
 #include "kit/widgetreporter.h"
+#include "texts.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,7 +112,7 @@ void openDirectory(Form2 *f, const QString &name)
     QTest::mouseDClick(f->Dir1->viewport(), Qt::LeftButton, {}, at);
 }
 
-QStringList texts(const QListWidget *list)
+QStringList entries(const QListWidget *list)
 {
     QStringList result;
     for (int i = 0; i < list->count(); ++i)
@@ -247,14 +249,17 @@ void TestForm2::opening()
     Form2 *f = w.openChooser();
     QVERIFY(f);
     QVERIFY(QTest::qWaitForWindowExposed(f));
-    QCOMPARE(f->windowTitle(), QStringLiteral("File"));
+    QCOMPARE(f->windowTitle(), texts::File);
+    QCOMPARE(f->previewFrame->title(), texts::Preview);
+    QCOMPARE(f->Command1->text(), texts::Ok);
+    QCOMPARE(f->Command2->text(), texts::Cancel);
     QCOMPARE(f->size(), twipsSize(4332, 3096));
     QCOMPARE(f->minimumSize(), f->maximumSize());
     QVERIFY(!(f->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(f->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!f->parentWidget());
     QCOMPARE(f->path(), QDir::cleanPath(p.dir.path()));
-    QCOMPARE(texts(f->File1), (QStringList{"a.bmp", "b.bmp", "bad.bmp", "rle.bmp", "short.bmp"}));
+    QCOMPARE(entries(f->File1), (QStringList{"a.bmp", "b.bmp", "bad.bmp", "rle.bmp", "short.bmp"}));
     QVERIFY(f->Text1->text().isEmpty());
     QVERIFY(!hasPicture(f->Image1));
 
@@ -270,7 +275,7 @@ void TestForm2::opening()
     Form2 *again = w.openChooser();
     QVERIFY(again);
     QCOMPARE(again->path(), QDir::cleanPath(p.dir.filePath(QStringLiteral("sub"))));
-    QCOMPARE(texts(again->File1), QStringList{QStringLiteral("c.bmp")});
+    QCOMPARE(entries(again->File1), QStringList{QStringLiteral("c.bmp")});
     QVERIFY(again->Text1->text().isEmpty());
     QVERIFY(!hasPicture(again->Image1));
 
@@ -308,7 +313,7 @@ void TestForm2::listsShowTheDirectory()
     MainWindow w;
     Form2 *f = w.openChooser(tmp.path());
     QVERIFY(f);
-    QCOMPARE(texts(f->File1), (QStringList{"a.bmp", "B.BMP", "c.Bmp"}));
+    QCOMPARE(entries(f->File1), (QStringList{"a.bmp", "B.BMP", "c.Bmp"}));
 
     QStringList chain;
     const QTreeWidgetItem *item = f->Dir1->topLevelItem(0);
@@ -420,7 +425,7 @@ void TestForm2::okInOrder()
     QTest::mouseClick(f1.Check1, Qt::LeftButton);
     QVERIFY(f1.Check1->isChecked());
     const QString oldLine = f1.Label5->text();
-    QCOMPARE(oldLine, compressedSizeLine(w.m.complen));
+    QCOMPARE(oldLine, QStringLiteral(" %1").arg(w.m.complen) + texts::Bytes);
     const MainState before(w);
 
     Form2 *f = w.openChooser(p.dir.path());
@@ -457,7 +462,7 @@ void TestForm2::okInOrder()
                       QStringLiteral("block X, new picture, new attributes"),
                       QStringLiteral("block Y"),
                       QStringLiteral("ticked 0, buttons 1, line \"%1\"").arg(oldLine),
-                      QStringLiteral("closed, line \"0 Bytes\""),
+                      QStringLiteral("closed, line \"%1\"").arg(texts::ZeroBytes),
                   }));
     QTRY_VERIFY(!w.chooser());
 
@@ -465,12 +470,12 @@ void TestForm2::okInOrder()
     QCOMPARE(f1.Text1->text(), path);
     QCOMPARE(f1.Image1->pixmap().size(), QSize(33, 10));
     QVERIFY(f1.Image1->hasScaledContents());
-    QCOMPARE(f1.Label2->text(), QStringLiteral("33x10, 1bpp (Monochrome)  80 Bytes"));
+    QCOMPARE(f1.Label2->text(), QStringLiteral("33x10, %1  80%2").arg(texts::Depth1, texts::Bytes));
     QCOMPARE(f1.Text4->text(), QStringLiteral("5"));
     QCOMPARE(f1.Text5->text(), QStringLiteral("10"));
     QVERIFY(f1.Command2->isEnabled() && f1.Command3->isEnabled());
     QVERIFY(!f1.Check1->isChecked());
-    QCOMPARE(f1.Label5->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(f1.Label5->text(), texts::ZeroBytes);
     compareImages(w.m.bmpdata, p.image(QStringLiteral("a.bmp")));
     // Unticking by the program did not compress: the stream is still the one of the last click.
     QCOMPARE(w.m.compdata, before.compdata);
@@ -503,7 +508,7 @@ void TestForm2::cancelKeepsTheMainWindow()
         QTest::mouseClick(f->Command2, Qt::LeftButton);
     QTRY_VERIFY(!w.chooser());
     compareStates(MainState(w), before);
-    QCOMPARE(w.form1->Label2->text(), QStringLiteral("None"));
+    QCOMPARE(w.form1->Label2->text(), texts::NoImage);
     QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
     QVERIFY(w.messages.isEmpty());
 }
@@ -521,7 +526,7 @@ void TestForm2::directoryChangeKeepsTheClickedFile()
 
     openDirectory(f, QStringLiteral("sub"));
     QCOMPARE(f->path(), QDir::cleanPath(p.dir.filePath(QStringLiteral("sub"))));
-    QCOMPARE(texts(f->File1), QStringList{QStringLiteral("c.bmp")});
+    QCOMPARE(entries(f->File1), QStringList{QStringLiteral("c.bmp")});
     QVERIFY(!hasPicture(f->Image1));
     QCOMPARE(f->Text1->text(), QStringLiteral("a.bmp"));
     QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
@@ -592,14 +597,19 @@ void TestForm2::secondFileReplacesEveryField_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("to a smaller image") << QStringLiteral("b.bmp") << QStringLiteral("a.bmp");
-    QTest::newRow("to a larger image") << QStringLiteral("a.bmp") << QStringLiteral("b.bmp");
+    QTest::addColumn<QString>("attributes"); // the second file's
+    QTest::newRow("to a smaller image")
+        << QStringLiteral("b.bmp") << QStringLiteral("a.bmp")
+        << QStringLiteral("33x10, %1  80%2").arg(texts::Depth1, texts::Bytes);
+    QTest::newRow("to a larger image") << QStringLiteral("a.bmp") << QStringLiteral("b.bmp")
+                                       << QStringLiteral("24x6,   432") + texts::Bytes;
 }
 
 void TestForm2::secondFileReplacesEveryField()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
+    QFETCH(QString, attributes);
     Pictures p;
     MainWindow w;
     load(w, p, first);
@@ -610,7 +620,7 @@ void TestForm2::secondFileReplacesEveryField()
     Form1 &f1 = *w.form1;
     QCOMPARE(f1.Text1->text(), p.path(second));
     QCOMPARE(f1.Image1->pixmap().size(), QSize(expected.Width, expected.Height));
-    QCOMPARE(f1.Label2->text(), attributeLine(expected));
+    QCOMPARE(f1.Label2->text(), attributes);
     QCOMPARE(f1.Text4->text(), QString::number(expected.RowBytes));
     QCOMPARE(f1.Text5->text(), QString::number(expected.Height));
     QVERIFY(w.messages.isEmpty());
@@ -634,7 +644,7 @@ void TestForm2::compressionBeforeAnyImage()
     MainWindow w;
     for (const QString &name : clicks)
         QTest::mouseClick(w.form1->findChild<QAbstractButton *>(name), Qt::LeftButton);
-    QCOMPARE(w.form1->Label5->text(), QStringLiteral("0 Bytes"));
+    QCOMPARE(w.form1->Label5->text(), texts::ZeroBytes);
     QCOMPARE(w.form1->Check1->isChecked(), ticked);
     QCOMPARE(w.m.complen, 0);
     QVERIFY(w.m.compdata.isEmpty());
@@ -668,7 +678,7 @@ void TestForm2::everyClickCompresses()
     const QByteArray stream = compressStream(flatten(w.m.bmpdata));
     QCOMPARE(qsizetype(w.m.complen), stream.size());
     QCOMPARE(w.m.compdata.left(w.m.complen), stream);
-    QCOMPARE(w.form1->Label5->text(), compressedSizeLine(qint32(stream.size())));
+    QCOMPARE(w.form1->Label5->text(), QStringLiteral(" %1").arg(stream.size()) + texts::Bytes);
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -708,7 +718,7 @@ void TestForm2::drives()
     f->Drive1->setCurrentIndex(listed.size() - 1);
     QTest::keyClick(f->Drive1, Qt::Key_Down); // to the volume at sub
     QCOMPARE(f->path(), mounted);
-    QCOMPARE(texts(f->File1), QStringList{QStringLiteral("c.bmp")});
+    QCOMPARE(entries(f->File1), QStringList{QStringLiteral("c.bmp")});
     QVERIFY(!hasPicture(f->Image1));
     QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
     QCOMPARE(f->Drive1->currentData().toString(), mounted);

@@ -10,6 +10,7 @@
 #include "registers/plainregisterboxes.h"
 #include "regwindowfixture.h"
 #include "text/form5.h"
+#include "texts.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -101,11 +102,11 @@ void TestForm5::openingSendsPositionThenShows()
     QVERIFY(!BusyMark::isMarked(f->Command3));
     QVERIFY(w.m.portOpen());
 
-    QCOMPARE(f->windowTitle(), QStringLiteral("TAVIK Character set"));
+    QCOMPARE(f->windowTitle(), texts::CharacterTitle);
     QCOMPARE(f->Text1->text(), QString());
-    QCOMPARE(f->Text2->text(), QStringLiteral("  0"));
-    QCOMPARE(f->Text3->text(), QStringLiteral("  0"));
-    QCOMPARE(f->Text4->text(), QStringLiteral("  0"));
+    QCOMPARE(f->Text2->text(), texts::BoxAtOpening);
+    QCOMPARE(f->Text3->text(), texts::BoxAtOpening);
+    QCOMPARE(f->Text4->text(), texts::BoxAtOpening);
     QCOMPARE(f->Text5->toPlainText(), QString());
     QCOMPARE(f->attribute().foreground, 15);
     QCOMPARE(f->attribute().background, 0);
@@ -127,7 +128,7 @@ void TestForm5::openingFailureShowsMessageFirst()
         shownAtMessage = w.form5() && w.form5()->isVisible();
     });
     Form5 *f = w.characterSet();
-    QCOMPARE(w.messages, QStringList{QStringLiteral("Communication error no ack !")});
+    QCOMPARE(w.messages, QStringList{texts::NoAck});
     QVERIFY(!shownAtMessage);
     QVERIFY(f && f->isVisible());
 }
@@ -160,8 +161,8 @@ void TestForm5::closingAndReopeningStartsAfresh()
 
     Form5 *second = w.characterSet();
     QVERIFY(second && second->isVisible());
-    QCOMPARE(second->Text2->text(), QStringLiteral("  0"));
-    QCOMPARE(second->Text4->text(), QStringLiteral("  0"));
+    QCOMPARE(second->Text2->text(), texts::BoxAtOpening);
+    QCOMPARE(second->Text4->text(), texts::BoxAtOpening);
     QCOMPARE(second->attribute().background, 0);
     QCOMPARE(second->row(), 0);
     QVERIFY(second->Option1->isChecked());
@@ -274,7 +275,7 @@ void TestForm5::failureThenNewClickStartsAgain()
     w.module->faults.nakAt = 1 + 5; // the opening's ACK, then the fifth character's DC4
     w.line->clearWire();
     QTest::mouseClick(f->Command5, Qt::LeftButton);
-    QCOMPARE(w.messages, QStringList{QStringLiteral("Communication error no dc4 !")});
+    QCOMPARE(w.messages, QStringList{texts::NoDc4CharacterMode});
     QCOMPARE(w.line->wire(), hex("03 03 02 00 18 41 42 43 44 45"));
     QVERIFY(!BusyMark::isMarked(f->Command5));
     QCOMPARE(f->Text5->toPlainText(), QStringLiteral("ABCDEFG"));
@@ -409,34 +410,33 @@ void TestForm5::layout_data()
                   const QString &text) {
         QTest::newRow(name) << QString::fromLatin1(name) << parent << twipsRect(l, t, w, h) << text;
     };
-    row("attributeFrame", "Form5", 240, 120, 2352, 2112, "Character Attribute");
+    row("attributeFrame", "Form5", 240, 120, 2352, 2112, texts::AttributeFrame);
     row("Text1", attribute, 120, 348, 372, 288, "");
     row("VScroll1", attribute, 600, 360, 252, 288, "");
     row("Shape1", attribute, 960, 372, 252, 288, "");
-    row("Label1", attribute, 1320, 300, 732, 372, "Forground Colour");
-    row("Text2", attribute, 120, 780, 372, 288, "  0");
+    row("Label1", attribute, 1320, 300, 732, 372, texts::ForegroundLabel);
+    row("Text2", attribute, 120, 780, 372, 288, texts::BoxAtOpening);
     row("VScroll2", attribute, 600, 780, 252, 288, "");
     row("Shape2", attribute, 960, 780, 252, 288, "");
-    row("Label2", attribute, 1320, 780, 912, 372, "Background Colour");
-    row("Option1", attribute, 180, 1320, 1032, 192, "Size 8x8");
-    row("Option2", attribute, 180, 1680, 1092, 252, "Size 8x16");
-    row("Command1", attribute, 1380, 1500, 852, 492, "Set Attribute");
-    row("positionFrame", "Form5", 240, 2340, 2352, 2112, "Writing Position");
-    row("Text3", position, 180, 360, 372, 288, "  0");
+    row("Label2", attribute, 1320, 780, 912, 372, texts::BackgroundLabel);
+    row("Option1", attribute, 180, 1320, 1032, 192, texts::Size8x8);
+    row("Option2", attribute, 180, 1680, 1092, 252, texts::Size8x16);
+    row("Command1", attribute, 1380, 1500, 852, 492, texts::SetAttribute);
+    row("positionFrame", "Form5", 240, 2340, 2352, 2112, texts::PositionFrame);
+    row("Text3", position, 180, 360, 372, 288, texts::BoxAtOpening);
     row("VScroll3", position, 660, 360, 252, 288, "");
-    row("Label3", position, 1020, 420, 1272, 252, "X  Characters");
-    row("Text4", position, 180, 840, 372, 288, "  0");
+    row("Label3", position, 1020, 420, 1272, 252, texts::XLabel);
+    row("Text4", position, 180, 840, 372, 288, texts::BoxAtOpening);
     row("VScroll4", position, 660, 840, 252, 288, "");
-    row("Label4", position, 1020, 900, 1212, 192, "Y  Characters");
-    row("Label5", position, 120, 1260, 1152, 792,
-        "Character position in 8x8 size.      0/0=Top left");
-    row("Command3", position, 1380, 1500, 852, 492, "Set X/Y Position");
-    row("characterSetFrame", "Form5", 2940, 120, 1752, 4332, "Character Set");
-    row("Command2", characters, 240, 300, 1272, 612, "Display Character Set");
+    row("Label4", position, 1020, 900, 1212, 192, texts::YLabel);
+    row("Label5", position, 120, 1260, 1152, 792, texts::PositionNote);
+    row("Command3", position, 1380, 1500, 852, 492, texts::SetPosition);
+    row("characterSetFrame", "Form5", 2940, 120, 1752, 4332, texts::CharacterSetFrame);
+    row("Command2", characters, 240, 300, 1272, 612, texts::DisplayCharacterSet);
     row("Text5", characters, 60, 1440, 1632, 1212, "");
-    row("Command4", characters, 240, 2820, 1272, 312, "Clear Text");
-    row("Command5", characters, 240, 3300, 1272, 312, "Send Text");
-    row("Command6", characters, 240, 3780, 1272, 312, "Clear Display");
+    row("Command4", characters, 240, 2820, 1272, 312, texts::ClearText);
+    row("Command5", characters, 240, 3300, 1272, 312, texts::SendText);
+    row("Command6", characters, 240, 3780, 1272, 312, texts::ClearDisplay);
 }
 
 void TestForm5::layout()
@@ -454,16 +454,7 @@ void TestForm5::layout()
     QVERIFY(control);
     QCOMPARE(control->parentWidget()->objectName(), parent);
     QCOMPARE(control->geometry(), place);
-    QString shown;
-    if (auto *g = qobject_cast<QGroupBox *>(control))
-        shown = g->title();
-    else if (auto *b = qobject_cast<QAbstractButton *>(control))
-        shown = b->text();
-    else if (auto *l = qobject_cast<QLabel *>(control))
-        shown = l->text();
-    else if (auto *e = qobject_cast<QLineEdit *>(control))
-        shown = e->text();
-    QCOMPARE(shown, text);
+    QCOMPARE(shownText(control), text);
     // Only the frame captions are bold.
     QCOMPARE(control->font().bold(), qobject_cast<QGroupBox *>(control) != nullptr);
     if (name == QLatin1String("Label5"))

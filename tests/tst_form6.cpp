@@ -4,6 +4,7 @@
 #include "registers/registerfile.h"
 #include "registers/registermap.h"
 #include "regwindowfixture.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,9 +105,9 @@ void TestForm6::opening()
     QCOMPARE(f->path(), QDir::cleanPath(tmp.path()));
     QCOMPARE(w.listed(), (QStringList{"a.hex", "B.HEX"}));
     QVERIFY(f->Text1->text().isEmpty());
-    QCOMPARE(f->Command1->text(), QStringLiteral("Load"));
-    QCOMPARE(f->Command2->text(), QStringLiteral("Cancel"));
-    QCOMPARE(f->Command3->text(), QStringLiteral("Save"));
+    QCOMPARE(f->Command1->text(), texts::Load);
+    QCOMPARE(f->Command2->text(), texts::Cancel);
+    QCOMPARE(f->Command3->text(), texts::Save);
     QTest::mouseClick(w.form4()->Command2, Qt::LeftButton);
     QCOMPARE(w.form6(), f);
 }
@@ -171,7 +172,7 @@ void TestForm6::save()
 
     QTest::mouseClick(f->Command3, Qt::LeftButton);
     QCOMPARE(f->Text1->text(), saved);
-    QCOMPARE(w.questions, asked ? QStringList{QLatin1String(OverwriteQuestion)} : QStringList());
+    QCOMPARE(w.questions, asked ? QStringList{texts::OverwriteQuestion} : QStringList());
     QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join(QLatin1Char('\n'))));
     const QString path = dir.filePath(saved);
     QCOMPARE(w.m.filepath, QDir::toNativeSeparators(path));

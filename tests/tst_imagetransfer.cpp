@@ -6,6 +6,7 @@
 #include "image/compressor.h"
 #include "image/imagetransfer.h"
 #include "linkfixture.h"
+#include "texts.h"
 
 #include <QTest>
 
@@ -188,13 +189,13 @@ void TestImageTransfer::transferFailures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("wireEnd");
 
-    QTest::newRow("NAK to display address") << 1 << true << NoAckText << hex("00 00 00 03 03");
+    QTest::newRow("NAK to display address") << 1 << true << texts::NoAck << hex("00 00 00 03 03");
     QTest::newRow("no ACK to memory address")
-        << 2 << false << NoAckText << hex("13 00 00 00 03 03");
-    QTest::newRow("NAK to memory address") << 2 << true << NoAckText << hex("13 00 00 00 03 03");
+        << 2 << false << texts::NoAck << hex("13 00 00 00 03 03");
+    QTest::newRow("NAK to memory address") << 2 << true << texts::NoAck << hex("13 00 00 00 03 03");
     QTest::newRow("no DC4 after the size: no end pair")
-        << 3 << false << NoDc4TransferText << hex("14 0f 00 3f 00");
-    QTest::newRow("no final ACK") << 4 << false << NoAckText << hex("3f 00 03 03");
+        << 3 << false << texts::NoDc4Transfer << hex("14 0f 00 3f 00");
+    QTest::newRow("no final ACK") << 4 << false << texts::NoAck << hex("3f 00 03 03");
 }
 
 void TestImageTransfer::transferFailures()
@@ -302,10 +303,10 @@ void TestImageTransfer::uploadFailures_data()
     QTest::addColumn<int>("dataBytesSent");
 
     // 200 data bytes: replies are the address ACK, DC4 after bytes 65, 129, 193, then ACK.
-    QTest::newRow("address frame") << 1 << NoAckText << 0;
-    QTest::newRow("first DC4") << 2 << NoDc4UploadText << 65;
-    QTest::newRow("third DC4") << 4 << NoDc4UploadText << 193;
-    QTest::newRow("closing ACK") << 5 << NoAck2Text << 200;
+    QTest::newRow("address frame") << 1 << texts::NoAck << 0;
+    QTest::newRow("first DC4") << 2 << texts::NoDc4 << 65;
+    QTest::newRow("third DC4") << 4 << texts::NoDc4 << 193;
+    QTest::newRow("closing ACK") << 5 << texts::NoAck2 << 200;
 }
 
 void TestImageTransfer::uploadFailures()
@@ -321,9 +322,9 @@ void TestImageTransfer::uploadFailures()
     QCOMPARE(f.reporter.messages, QStringList{message});
     const qsizetype head = hex("03 03 02 00 13 00 00 00 03 03").size();
     const QByteArray rest = f.wire().mid(head);
-    const int sent = rest.isEmpty() ? 0 : int(rest.size()) - 3 - (message == NoAck2Text ? 2 : 0);
+    const int sent = rest.isEmpty() ? 0 : int(rest.size()) - 3 - (message == texts::NoAck2 ? 2 : 0);
     QCOMPARE(sent, dataBytesSent);
-    if (message == NoDc4UploadText)
+    if (message == texts::NoDc4)
         QVERIFY(!f.wire().endsWith(hex("03 03")));
     QVERIFY(!f.m.portOpen());
     QCOMPARE(f.reporter.closed, 1);

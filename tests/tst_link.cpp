@@ -1,6 +1,7 @@
 #include "image/imagetransfer.h"
 #include "linkfixture.h"
 #include "startup/devicesearch.h"
+#include "texts.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -268,7 +269,7 @@ void TestLink::lateReplyIsNotTheNextExchangesReply()
     const ImageBoxes boxes{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"),
                            QStringLiteral("3"), false};
     QCOMPARE(transferimage(f.m, boxes, reporter), Outcome::Failed);
-    QCOMPARE(reporter.messages, QStringList{QString::fromLatin1(NoAckText)});
+    QCOMPARE(reporter.messages, QStringList{texts::NoAck});
 
     f.line.setEmpty(1);
     quint8 reply = 0xFF;

@@ -5,6 +5,7 @@
 #include "link/qtserialcontrol.h"
 #include "simprocess.h"
 #include "startup/devicesearch.h"
+#include "texts.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -126,8 +127,7 @@ void TestLinkPty::tavikctl_data()
         << 1 << QStringLiteral("no reply");
     QTest::newRow("search finds 38400")
         << QStringList{QStringLiteral("--baud-code"), QStringLiteral("2")}
-        << QStringList{QStringLiteral("search")} << 0
-        << QStringLiteral("Found TAVIK on 38400 Baud");
+        << QStringList{QStringLiteral("search")} << 0 << texts::foundOn(QStringLiteral("38400"));
 }
 
 void TestLinkPty::tavikctl()

@@ -4,6 +4,7 @@
 #include "regfixture.h"
 #include "registers/registerfile.h"
 #include "simprocess.h"
+#include "texts.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -123,7 +124,7 @@ void TestRegCtl::failedReadWritesNoFile()
 
     const Run read = tavikctl(sim.device(), AtRate + QStringList{"regs", "read", "-o", out});
     QCOMPARE(read.status, 1);
-    QCOMPARE(read.err.trimmed(), QStringLiteral("Communication error !"));
+    QCOMPARE(read.err.trimmed(), texts::CommError);
     QCOMPARE(read.out, QString());
     QCOMPARE(fileBytes(out), QByteArray("an older register set"));
 }
@@ -175,7 +176,7 @@ void TestRegCtl::initialise()
     QVERIFY(!refusing.device().isEmpty());
     const Run refused = tavikctl(refusing.device(), AtRate + QStringList{"init"});
     QCOMPARE(refused.status, 1);
-    QCOMPARE(refused.err.trimmed(), QStringLiteral("Communication error no Dc4 !"));
+    QCOMPARE(refused.err.trimmed(), texts::NoDc4);
 }
 
 QTEST_GUILESS_MAIN(TestRegCtl)

@@ -4,6 +4,7 @@
 #include "linkfixture.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerexchange.h"
+#include "texts.h"
 
 #include <QTest>
 #include <functional>
@@ -217,7 +218,7 @@ void TestRegExchange::readFailures()
     }
     LoggingBoxes boxes(QStringLiteral("x"));
     QCOMPARE(readregisters(f.m, boxes, f.reporter), Outcome::Failed);
-    QCOMPARE(f.reporter.messages, QStringList{QString::fromLatin1(RegCommErrorText)});
+    QCOMPARE(f.reporter.messages, QStringList{texts::CommError});
     for (int i = 0; i < RegisterCount; ++i) {
         const QString expected = i >= filled ? QStringLiteral("x")
                                  : noModule  ? QStringLiteral("0")
@@ -312,12 +313,12 @@ void TestRegExchange::writeFailures_data()
 
     const QByteArray controller = writeRun(0, 24, 0x11);
     // Replies: 24 DC4 and an ACK, then 48 + 1, 9 + 1, 43 + 1.
-    QTest::newRow("first value") << 1 << RegNoDc4Text << writeRun(0, 24, 0x11, 1) << 0;
-    QTest::newRow("controller run not acknowledged") << 25 << RegCommErrorText << controller << 23;
+    QTest::newRow("first value") << 1 << texts::NoDc4 << writeRun(0, 24, 0x11, 1) << 0;
+    QTest::newRow("controller run not acknowledged") << 25 << texts::CommError << controller << 23;
     QTest::newRow("fifth colour value")
-        << 30 << RegNoDc4Text << controller + writeRun(24, 48, 0x22, 5) << 28;
+        << 30 << texts::NoDc4 << controller + writeRun(24, 48, 0x22, 5) << 28;
     QTest::newRow("slide-show run not acknowledged")
-        << 128 << RegCommErrorText
+        << 128 << texts::CommError
         << controller + writeRun(24, 48, 0x22) + writeRun(72, 9, 0x33) + writeRun(81, 43, 0x44)
         << 123;
 }
@@ -396,8 +397,8 @@ void TestRegExchange::initialise_data()
     QTest::addColumn<QByteArray>("wire");
 
     QTest::newRow("done") << 0 << "" << hex("03 03 02 00 17 03 03");
-    QTest::newRow("no DC4: no end pair") << 1 << RegNoDc4Text << hex("03 03 02 00 17");
-    QTest::newRow("no ACK") << 2 << RegCommErrorText << hex("03 03 02 00 17 03 03");
+    QTest::newRow("no DC4: no end pair") << 1 << texts::NoDc4 << hex("03 03 02 00 17");
+    QTest::newRow("no ACK") << 2 << texts::CommError << hex("03 03 02 00 17 03 03");
 }
 
 void TestRegExchange::initialise()

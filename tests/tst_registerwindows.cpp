@@ -5,6 +5,7 @@
 #include "kit/twips.h"
 #include "registers/registermap.h"
 #include "regwindowfixture.h"
+#include "texts.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -46,7 +47,7 @@ private Q_SLOTS:
     void mainWindowClosesUnderRunningRead();
     void layout_data();
     void layout();
-    void textsFromTheRegisterMap();
+    void textsSizesAndSettings();
 };
 
 // "Modify Registers" loads the window, which reads the module (four runs) before it shows; a
@@ -295,11 +296,11 @@ void TestRegisterWindows::slideShowToTheFront_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("raised");
     QTest::newRow("read") << 3 << 0 << "" << true;
-    QTest::newRow("failed read") << 3 << 25 << "Communication error !" << true;
+    QTest::newRow("failed read") << 3 << 25 << texts::CommError << true;
     QTest::newRow("write") << 4 << 0 << "" << true;
-    QTest::newRow("failed write") << 4 << 1 << "Communication error no Dc4 !" << false;
+    QTest::newRow("failed write") << 4 << 1 << texts::NoDc4 << false;
     QTest::newRow("initialise") << 5 << 0 << "" << true;
-    QTest::newRow("failed initialise") << 5 << 1 << "Communication error no Dc4 !" << false;
+    QTest::newRow("failed initialise") << 5 << 1 << texts::NoDc4 << false;
 }
 
 // "Read from TAVIK" brings the shown slide-show window to the front after a failed read too; a
@@ -399,9 +400,9 @@ void TestRegisterWindows::layout()
     QCOMPARE(c->geometry(), place);
 }
 
-// Every text, size and setting the windows show, against the one register map: the label beside
-// each box, each pair's high byte in its left box, the bars' range and steps.
-void TestRegisterWindows::textsFromTheRegisterMap()
+// Every text, size and setting the windows show: the label beside each box, each pair's high byte
+// in its left box, the bars' range and steps.
+void TestRegisterWindows::textsSizesAndSettings()
 {
     RegisterWindowFixture w;
     w.modifyRegisters();
@@ -410,9 +411,11 @@ void TestRegisterWindows::textsFromTheRegisterMap()
     Form7 *s = w.form7();
     Form6 *c = w.form6();
 
-    QCOMPARE(f->windowTitle(), QStringLiteral("Display controller register values"));
-    QCOMPARE(s->windowTitle(), QStringLiteral("TAVIK Slide show settings (All in HEX)"));
-    QCOMPARE(c->windowTitle(), QStringLiteral("Form6"));
+    QCOMPARE(f->windowTitle(), texts::RegisterTitle);
+    QCOMPARE(s->windowTitle(), texts::SlideShowTitle);
+    QCOMPARE(c->windowTitle(), texts::FileChooserTitle);
+    for (const QGroupBox *frame : f->controllerFrames)
+        QCOMPARE(frame->title(), texts::ControllerFrame);
     QCOMPARE(f->size(), twipsSize(11340, 7272));
     QCOMPARE(s->size(), twipsSize(4980, 4620));
     QCOMPARE(c->size(), twipsSize(4560, 3084));
@@ -424,22 +427,21 @@ void TestRegisterWindows::textsFromTheRegisterMap()
     }
 
     for (int i = 0; i < ControllerCount; ++i) {
-        QCOMPARE(f->controllerLabels[size_t(i)]->text(), controllerLabel(i));
+        QCOMPARE(f->controllerLabels[size_t(i)]->text(), texts::ControllerLabels[size_t(i)]);
         QCOMPARE(f->Text1[size_t(i)]->parentWidget(), f->controllerFrames[size_t(i / 12)]);
         QCOMPARE(f->Text1[size_t(i)]->y(), f->controllerLabels[size_t(i)]->y() - twips(45));
     }
-    QVERIFY(controllerLabel(23).endsWith(QLatin1Char(' ')));
+    QVERIFY(f->controllerLabels[23]->text().endsWith(QLatin1Char(' ')));
 
-    QCOMPARE(f->colourFrame->title(), QStringLiteral("Colour Look Up Table"));
-    const char *headings[] = {"Red", "Green", "Blue"};
+    QCOMPARE(f->colourFrame->title(), texts::ColourFrame);
     const QColor colours[] = {Qt::red, QColor(0, 0xC0, 0), Qt::blue};
     for (int k = 0; k < 3; ++k) {
-        QCOMPARE(f->colourHeadings[size_t(k)]->text(), QLatin1String(headings[k]));
+        QCOMPARE(f->colourHeadings[size_t(k)]->text(), texts::ColourHeadings[size_t(k)]);
         QCOMPARE(f->colourHeadings[size_t(k)]->palette().color(QPalette::WindowText), colours[k]);
         QCOMPARE(f->colourHeadings[size_t(k)]->font().bold(), true);
     }
     for (int c2 = 0; c2 < ColourCount; ++c2) {
-        QCOMPARE(f->colourLabels[size_t(c2)]->text(), colourLabel(c2));
+        QCOMPARE(f->colourLabels[size_t(c2)]->text(), texts::ColourLabels[size_t(c2)]);
         QCOMPARE(f->Shape1[size_t(c2)]->geometry(), pixels(2520, 534 + c2 * 360, 1212, 252));
         for (int k = 0; k < 3; ++k) {
             const QLineEdit *box = f->Text2[size_t(3 * c2 + k)];
@@ -461,10 +463,18 @@ void TestRegisterWindows::textsFromTheRegisterMap()
         }
     }
 
-    QCOMPARE(f->setupFrame->title(), QStringLiteral("TAVIK Set-up registers"));
+    QCOMPARE(f->setupFrame->title(), texts::SetupFrame);
+    // The rows by the index of their low (or only) box.
+    const std::pair<int, QString> setupRows[] = {
+        {72, texts::PowerUpWidthLabel}, {74, texts::PowerUpHeightLabel},
+        {76, texts::VersionLabel},      {78, texts::BaudCodeLabel},
+        {79, texts::BusSpeedLabel},     {80, texts::ModuleAddressLabel},
+    };
+    QCOMPARE(SetupRows.size(), std::size(setupRows));
     for (size_t r = 0; r < SetupRows.size(); ++r) {
         const SetupRow &row = SetupRows[r];
-        QCOMPARE(f->setupLabels[r]->text(), QLatin1String(row.label));
+        QCOMPARE(row.low, setupRows[r].first);
+        QCOMPARE(f->setupLabels[r]->text(), setupRows[r].second);
         const QLineEdit *low = f->box(row.low);
         QCOMPARE(low->y(), f->setupLabels[r]->y() - twips(45));
         // Left half for the pairs, right half for the single boxes.
@@ -475,22 +485,20 @@ void TestRegisterWindows::textsFromTheRegisterMap()
         }
     }
 
-    const char *captions[] = {"Set-up Slide Show", "File", "Read from TAVIK", "Write to TAVIK",
-                              "Initialise TAVIK"};
     const QPushButton *buttons[] = {f->Command1, f->Command2, f->Command3, f->Command4,
                                     f->Command5};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(buttons[i]->text(), QLatin1String(captions[i]));
+        QCOMPARE(buttons[i]->text(), texts::RegisterButtons[size_t(i)]);
         // Evenly spaced in their frame: 352 twips before, between and after them.
         QCOMPARE(buttons[i]->geometry(), pixels(352 + i * (1812 + 352), 180, 1812, 252));
     }
     QVERIFY(f->buttonFrame->title().isEmpty());
 
-    QCOMPARE(s->timeLabel->text(), QLatin1String(SlideTimeLabel));
-    QCOMPARE(s->spaceLabel->text(), QLatin1String(SlideSpaceLabel));
-    QCOMPARE(s->widthHeading->text(), QStringLiteral("Block Width"));
-    QCOMPARE(s->heightHeading->text(), QStringLiteral("Block Height"));
-    QCOMPARE(s->note->text(), QLatin1String(SlideNoteText));
+    QCOMPARE(s->timeLabel->text(), texts::SlideTimeLabel);
+    QCOMPARE(s->spaceLabel->text(), texts::SlideSpaceLabel);
+    QCOMPARE(s->widthHeading->text(), texts::BlockWidth);
+    QCOMPARE(s->heightHeading->text(), texts::BlockHeight);
+    QCOMPARE(s->note->text(), texts::SlideNote);
     QVERIFY(s->note->wordWrap());
     for (const QLineEdit *box : s->Text1)
         QCOMPARE(box->size(), twipsSize(435, 285));

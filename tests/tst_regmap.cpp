@@ -3,11 +3,13 @@
 
 #include "registers/plainregisterboxes.h"
 #include "registers/registermap.h"
+#include "texts.h"
 
 #include <QTest>
 #include <climits>
 
 using namespace tavik;
+namespace texts = tavik::test::texts;
 
 class TestRegMap : public QObject {
     Q_OBJECT
@@ -134,7 +136,10 @@ void TestRegMap::namesAreDistinct()
         seen.insert(name);
     }
     // The label the window shows keeps its trailing blank; the name in messages does not.
+    QCOMPARE(controllerLabel(23), texts::ControllerLabels[23]);
     QVERIFY(controllerLabel(23).endsWith(u' '));
+    QVERIFY(!registerName(23).endsWith(u' '));
+    QCOMPARE(controllerLabel(22), texts::ControllerLabels[22]);
     QVERIFY(!controllerLabel(22).endsWith(u' '));
 }
 

@@ -8,6 +8,7 @@
 #include "simprocess.h"
 #include "startup/devicesearch.h"
 #include "startup/frmsplash.h"
+#include "texts.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace tavik;
+namespace texts = tavik::test::texts;
 using namespace std::chrono_literals;
 
 namespace {
@@ -112,20 +114,20 @@ QStringList tries(int n)
     const QStringList rates = {QStringLiteral("19200"), QStringLiteral("115200"),
                                QStringLiteral("9600"), QStringLiteral("38400"),
                                QStringLiteral("57600")};
-    QStringList texts;
+    QStringList lines;
     for (int i = 0; i < n; ++i)
-        texts << QStringLiteral("Trying %1 Baud").arg(rates.at(i / 2));
-    return texts;
+        lines << texts::trying(rates.at(i / 2));
+    return lines;
 }
 
 QStringList notFound()
 {
-    return tries(10) << QStringLiteral("Sorry TAVIK not detected!");
+    return tries(10) << texts::NotDetected;
 }
 
 QStringList foundAt(int tryCount, const QString &rate)
 {
-    return tries(tryCount) << QStringLiteral("Found TAVIK on %1 Baud").arg(rate);
+    return tries(tryCount) << texts::foundOn(rate);
 }
 
 } // namespace
@@ -133,6 +135,7 @@ QStringList foundAt(int tryCount, const QString &rate)
 class TestSplash : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void fixedLines();
     void firstSearch_data();
     void firstSearch();
     void keys_data();
@@ -146,6 +149,17 @@ private Q_SLOTS:
     void textsFit();
     void searchOverPseudoTerminal();
 };
+
+// The lines that no search changes, and the empty status line before the first search.
+void TestSplash::fixedLines()
+{
+    Program p;
+    QCOMPARE(p.splash->Label4->text(), texts::SplashHeading);
+    QCOMPARE(p.splash->Label6->text(), texts::SplashKeys);
+    QCOMPARE(p.splash->Label5->text(), texts::SplashIssue);
+    QCOMPARE(p.splash->Label1->text(), texts::WaitSearching);
+    QVERIFY(p.splash->Label2->text().isEmpty());
+}
 
 void TestSplash::firstSearch_data()
 {
@@ -187,7 +201,7 @@ void TestSplash::firstSearch()
     QVERIFY(p.splash->isVisible());
     QCOMPARE(p.statuses, statuses);
     QCOMPARE(p.splash->Label2->text(), statuses.last());
-    QCOMPARE(p.splash->Label1->text(), QStringLiteral("Click to continue or enter to try again."));
+    QCOMPARE(p.splash->Label1->text(), texts::WaitAfterSearch);
     QVERIFY(p.messages.isEmpty());
     QCOMPARE(p.m.commport, quint8(1));
     QCOMPARE(p.m.baudrate, rate.toInt());
@@ -195,7 +209,7 @@ void TestSplash::firstSearch()
 
     QVERIFY(p.form1);
     QVERIFY(!p.form1->isVisible());
-    QCOMPARE(p.form1->portFrame->title(), QStringLiteral("Port at %1 Baud").arg(rate));
+    QCOMPARE(p.form1->portFrame->title(), texts::portAt(rate));
     QCOMPARE(p.moduleButtonsEnabled(), found);
     QVERIFY(p.option(1)->isChecked() && p.option(1)->isEnabled());
 
@@ -237,7 +251,7 @@ void TestSplash::keys()
 
     p.key(key);
     QCOMPARE(p.statuses, statuses);
-    QCOMPARE(p.line->openCount(), openings + int(statuses.filter(QStringLiteral("Trying")).size()));
+    QCOMPARE(p.line->openCount(), openings + int(statuses.filter(texts::Trying).size()));
     QCOMPARE(p.m.commport, quint8(port));
     QCOMPARE(p.line->portNumber(), port);
     for (int n = 1; n <= 4; ++n) {
@@ -255,19 +269,18 @@ void TestSplash::missingPort()
     Program p;
     p.wire(1, Wiring::Absent);
     p.splash->load();
-    QCOMPARE(p.messages,
-             QStringList{QStringLiteral("An error has occurred please try another comm port")});
+    QCOMPARE(p.messages, QStringList{texts::SearchError});
     QCOMPARE(p.statuses, tries(1));
-    QCOMPARE(p.splash->Label2->text(), QStringLiteral("Trying 19200 Baud"));
-    QCOMPARE(p.splash->Label1->text(), QStringLiteral("Please wait    Searching for TAVIK"));
-    QCOMPARE(p.form1->portFrame->title(), QStringLiteral("Port"));
+    QCOMPARE(p.splash->Label2->text(), texts::trying(QStringLiteral("19200")));
+    QCOMPARE(p.splash->Label1->text(), texts::WaitSearching);
+    QCOMPARE(p.form1->portFrame->title(), texts::PortCaption);
     QVERIFY(!p.moduleButtonsEnabled());
 
     p.messages.clear();
     p.wire(2, Wiring::Module, 0);
     p.key(Qt::Key_2);
     QCOMPARE(p.statuses, foundAt(5, QStringLiteral("9600")));
-    QCOMPARE(p.form1->portFrame->title(), QStringLiteral("Port at 9600 Baud"));
+    QCOMPARE(p.form1->portFrame->title(), texts::portAt(QStringLiteral("9600")));
     QVERIFY(p.moduleButtonsEnabled());
     QVERIFY(p.messages.isEmpty());
 }
@@ -284,7 +297,7 @@ void TestSplash::laterFailureKeepsButtons()
     p.key(Qt::Key_4);
     QCOMPARE(p.statuses, notFound());
     QVERIFY(p.moduleButtonsEnabled());
-    QCOMPARE(p.form1->portFrame->title(), QStringLiteral("Port at 57600 Baud"));
+    QCOMPARE(p.form1->portFrame->title(), texts::portAt(QStringLiteral("57600")));
 }
 
 // A key that arrives while a search waits for a reply starts nothing, now or later.
@@ -361,7 +374,7 @@ void TestSplash::clickDuringSearchWaitsForItsEnd()
     p.splash->load();
     QVERIFY(!mainShownEarly);
     QCOMPARE(p.statuses, notFound());
-    QCOMPARE(p.form1->portFrame->title(), QStringLiteral("Port at 57600 Baud"));
+    QCOMPARE(p.form1->portFrame->title(), texts::portAt(QStringLiteral("57600")));
     QVERIFY(p.form1->isVisible());
     QVERIFY(!p.splash->isVisible());
     QVERIFY(!p.m.aborted());
@@ -371,9 +384,8 @@ void TestSplash::clickDuringSearchWaitsForItsEnd()
 void TestSplash::textsFit()
 {
     Program p;
-    p.splash->setStatus(QStringLiteral("Found TAVIK on 115200 Baud"));
-    const QStringList waitLines = {QStringLiteral("Please wait    Searching for TAVIK"),
-                                   QStringLiteral("Click to continue or enter to try again.")};
+    p.splash->setStatus(texts::foundOn(QStringLiteral("115200")));
+    const QStringList waitLines = {texts::WaitSearching, texts::WaitAfterSearch};
     for (const QString &waitLine : waitLines) {
         p.splash->setWaitLine(waitLine);
         for (QLabel *label : p.splash->findChildren<QLabel *>()) {
@@ -416,7 +428,7 @@ void TestSplash::searchOverPseudoTerminal()
     qunsetenv("TAVIK_COM1");
 
     QCOMPARE(statuses, foundAt(7, QStringLiteral("38400")));
-    QCOMPARE(form1->portFrame->title(), QStringLiteral("Port at 38400 Baud"));
+    QCOMPARE(form1->portFrame->title(), texts::portAt(QStringLiteral("38400")));
     QVERIFY(form1->Command4->isEnabled());
     QVERIFY(!m.portOpen());
     delete form1;

@@ -4,6 +4,7 @@
 #include "link/link.h"
 #include "linkfixture.h"
 #include "text/textexchange.h"
+#include "texts.h"
 
 #include <QTest>
 #include <functional>
@@ -131,22 +132,24 @@ void TestTextExchange::failures_data()
     QTest::addColumn<QByteArray>("wire");
 
     QTest::newRow("text: NAK after the fifth character")
-        << text(QStringLiteral("ABCDEFG")) << true << 5 << TextNoDc4Text
+        << text(QStringLiteral("ABCDEFG")) << true << 5 << texts::NoDc4CharacterMode
         << hex("03 03 02 00 18 41 42 43 44 45");
     QTest::newRow("text: no DC4 after the first character")
-        << text(QStringLiteral("AB")) << false << 1 << TextNoDc4Text << hex("03 03 02 00 18 41");
+        << text(QStringLiteral("AB")) << false << 1 << texts::NoDc4CharacterMode
+        << hex("03 03 02 00 18 41");
     QTest::newRow("text: no ACK after the end pair")
-        << text(QStringLiteral("AB")) << true << 3 << TextNoAckText
+        << text(QStringLiteral("AB")) << true << 3 << texts::NoAck
         << hex("03 03 02 00 18 41 42 03 03");
     QTest::newRow("character set: NAK after code 34")
-        << characterSet << true << 5 << TextNoDc4Text << hex("03 03 02 00 18 1e 1f 20 21 22");
+        << characterSet << true << 5 << texts::NoDc4CharacterMode
+        << hex("03 03 02 00 18 1e 1f 20 21 22");
     QTest::newRow("clear: NAK instead of DC4, no end pair")
-        << clear << true << 1 << TextNoDc4Text << hex("02 00 1b");
-    QTest::newRow("clear: no ACK") << clear << false << 2 << TextNoAckText << hex("02 00 1b 03 03");
+        << clear << true << 1 << texts::NoDc4CharacterMode << hex("02 00 1b");
+    QTest::newRow("clear: no ACK") << clear << false << 2 << texts::NoAck << hex("02 00 1b 03 03");
     QTest::newRow("attribute: NAK")
-        << attribute(0, 15, 0) << true << 1 << TextNoAckText << hex("02 00 1a 00 0f 00 03 03");
+        << attribute(0, 15, 0) << true << 1 << texts::NoAck << hex("02 00 1a 00 0f 00 03 03");
     QTest::newRow("position: no reply")
-        << position(80, 60) << false << 1 << TextNoAckText << hex("02 00 19 50 3c 03 03");
+        << position(80, 60) << false << 1 << texts::NoAck << hex("02 00 19 50 3c 03 03");
 }
 
 void TestTextExchange::failures()
@@ -171,7 +174,7 @@ void TestTextExchange::clickAfterFailureStartsAgain()
     f.module->faults.nakAt = 5;
     const QString t = QStringLiteral("ABCDEFG");
     QCOMPARE(sendtext(f.m, t, f.reporter), Outcome::Failed);
-    QCOMPARE(f.reporter.messages, QStringList{TextNoDc4Text});
+    QCOMPARE(f.reporter.messages, QStringList{texts::NoDc4CharacterMode});
 
     // The module's answer to the lead pair that ends the frame left open is its own business;
     // a fresh module shows what the host sends.

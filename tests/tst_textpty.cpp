@@ -4,6 +4,7 @@
 #include "ctlrun.h"
 #include "simprocess.h"
 #include "text/textexchange.h"
+#include "texts.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -128,7 +129,7 @@ void TestTextPty::moduleFailure()
     QVERIFY(!sim.device().isEmpty());
     const Run run = tavikctl(sim, baud({QStringLiteral("text"), QStringLiteral("ABCD")}));
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, QString::fromLatin1(TextNoDc4Text));
+    QCOMPARE(run.err, texts::NoDc4CharacterMode);
     const QJsonObject text = sim.stop().value(QStringLiteral("text")).toObject();
     QCOMPARE(text.value(QStringLiteral("text")).toString(), QStringLiteral("ABC"));
 }

@@ -8,6 +8,7 @@
 #include "link/qtserialcontrol.h"
 #include "linkfixture.h"
 #include "simprocess.h"
+#include "texts.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -137,8 +138,7 @@ void TestTransferPty::tavikctlFailure()
                            QStringLiteral("--height"), QStringLiteral("3")});
     QVERIFY(show.waitForFinished(30000));
     QCOMPARE(show.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(),
-             QStringLiteral("Communication error no ack !"));
+    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(), texts::NoAck);
 
     QProcess refused;
     refused.start(QStringLiteral(TAVIK_CTL_BIN),
@@ -160,13 +160,13 @@ void TestTransferPty::tavikctlLineDrops_data()
     // 17, the data with a fill byte after every 3, and the end pair.
     const QByteArray flat = bitmapFlat(40, 30, 1);
     const int dataEnd = 10 + 3 + int(flat.size() + flat.count('\x03'));
-    QTest::newRow("upload, address frame") << "upload" << 5 << NoAckText;
-    QTest::newRow("upload, data") << "upload" << 40 << NoDc4UploadText;
-    QTest::newRow("upload, end pair") << "upload" << dataEnd + 1 << NoAck2Text;
+    QTest::newRow("upload, address frame") << "upload" << 5 << texts::NoAck;
+    QTest::newRow("upload, data") << "upload" << 40 << texts::NoDc4;
+    QTest::newRow("upload, end pair") << "upload" << dataEnd + 1 << texts::NoAck2;
     // The transfer's frames: display address (10 bytes), memory address (8), then the copy.
-    QTest::newRow("show, display address") << "show" << 3 << NoAckText;
-    QTest::newRow("show, memory address") << "show" << 14 << NoAckText;
-    QTest::newRow("show, copy") << "show" << 21 << NoDc4TransferText;
+    QTest::newRow("show, display address") << "show" << 3 << texts::NoAck;
+    QTest::newRow("show, memory address") << "show" << 14 << texts::NoAck;
+    QTest::newRow("show, copy") << "show" << 21 << texts::NoDc4Transfer;
 }
 
 // The line drops mid-exchange: the step's message alone on standard error, nothing from the

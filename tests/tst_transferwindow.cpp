@@ -7,6 +7,7 @@
 #include "image/compressor.h"
 #include "image/form3.h"
 #include "image/imagetransfer.h"
+#include "texts.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ void TestTransferWindow::uploadShowsSendingWindowAndLocksActions()
         Form3 *sending = w.sendingWindow();
         QVERIFY(sending);
         seen = true;
-        QCOMPARE(sending->windowTitle(), QStringLiteral("Sending..."));
+        QCOMPARE(sending->windowTitle(), texts::Sending);
         QCOMPARE(sending->ProgressBar1->minimum(), 0);
         QCOMPARE(sending->ProgressBar1->maximum(), 100); // 256 bytes: a bar in percent
         QVERIFY(!w.form1->Command2->isEnabled());
@@ -131,7 +132,7 @@ void TestTransferWindow::uploadFailureClosesEverything()
     w.m.bmpdata = imageOf(picture(200), 8);
     w.module->faults.nakAt = 3; // the second DC4
     QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
-    QCOMPARE(w.messages, QStringList{QStringLiteral("Communication error no Dc4 !")});
+    QCOMPARE(w.messages, QStringList{texts::NoDc4});
     QVERIFY(!w.sendingWindow());
     QVERIFY(!w.m.portOpen());
     QCOMPARE(w.form1->cursor().shape(), Qt::ArrowCursor);

@@ -8,6 +8,10 @@
 #include "kit/widgetreporter.h"
 #include "sim/simserialcontrol.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
 #include <chrono>
@@ -47,5 +51,20 @@ struct MainWindowFixture {
     QStringList messages;
     QList<QWidget *> messageParents; // the window each message box was shown over
 };
+
+// What a control shows as its caption: a frame's title, a button's or a label's text, a box's
+// text; empty for any other control.
+inline QString shownText(const QWidget *control)
+{
+    if (auto *g = qobject_cast<const QGroupBox *>(control))
+        return g->title();
+    if (auto *b = qobject_cast<const QAbstractButton *>(control))
+        return b->text();
+    if (auto *l = qobject_cast<const QLabel *>(control))
+        return l->text();
+    if (auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    return {};
+}
 
 } // namespace tavik::test
