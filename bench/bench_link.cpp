@@ -4,8 +4,8 @@
 //     another speed, so it stays silent). A busy pump would burn a whole core here.
 // Usage: bench_link [seconds-of-probing]
 
-#include "app/module1.h"
 #include "benchtools.h"
+#include "link/link.h"
 #include "startup/devicesearch.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     SimLink link(device, QStringLiteral("19200"));
-    Module1 &m = link.m;
+    Link &m = link.m;
 
     // Round trips.
     quint8 reply = 0;

@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TimedSimLink link(device, rate);
-    Module1 &m = link.m;
+    Link &m = link.m;
     TimedControl &control = link.control;
     const double byteSeconds = 10.0 / rate.toDouble();
 

@@ -9,9 +9,9 @@
 //
 // Usage: bench_text [runs] [rates...]   (default: 5 runs at 19200)
 
-#include "app/module1.h"
 #include "benchtools.h"
 #include "common/reporter.h"
+#include "link/link.h"
 #include "link/qtserialcontrol.h"
 #include "text/textexchange.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         TimedSimLink link(device, rate);
-        Module1 &m = link.m;
+        Link &m = link.m;
         TimedControl &control = link.control;
         QuietReporter reporter;
 

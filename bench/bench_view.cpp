@@ -12,10 +12,11 @@
 //
 // Usage: bench_view [runs] [seconds of copies]   (default: 3 runs, 2 s)
 
-#include "app/module1.h"
 #include "benchtools.h"
 #include "common/reporter.h"
+#include "image/imagedocument.h"
 #include "image/imagetransfer.h"
+#include "link/link.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -122,7 +123,8 @@ Run run(bool view, double copySeconds)
         return r;
     }
     SimLink link(device, QStringLiteral("115200"));
-    link.m.bmpdata = picture();
+    ImageDocument image;
+    image.setBitmap(picture(), QString());
     QuietReporter reporter;
     const ImageBoxes boxes{QStringLiteral("0"), QStringLiteral("0"), QString::number(RowBytes),
                            QString::number(Height), false};
@@ -138,7 +140,8 @@ Run run(bool view, double copySeconds)
         phase.paintSeconds = after.paintSeconds - before.paintSeconds;
         return ok;
     };
-    r.ok = measure(r.upload, [&] { return sendimage(link.m, boxes, reporter) == Outcome::Done; }) &&
+    r.ok = measure(r.upload,
+                   [&] { return sendimage(link.m, image, boxes, reporter) == Outcome::Done; }) &&
            measure(r.copies, [&] {
                QElapsedTimer clock;
                clock.start();

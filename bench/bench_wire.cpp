@@ -8,10 +8,11 @@
 //
 // Usage: bench_wire [kilobytes] [rates...]   (default: 64 kB at 115200 and 9600)
 
-#include "app/module1.h"
 #include "benchtools.h"
 #include "common/reporter.h"
+#include "image/imagedocument.h"
 #include "image/imagetransfer.h"
+#include "link/link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,15 +69,16 @@ Run upload(const QString &rate, bool lineTiming, const BmpImage &img)
         return run;
     }
     SimLink link(device, rate);
-    Module1 &m = link.m;
-    m.bmpdata = img;
+    Link &m = link.m;
+    ImageDocument image;
+    image.setBitmap(img, QString());
     QuietReporter reporter;
     const ImageBoxes boxes{QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), false};
 
     const double cpuStart = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    run.ok = senduncompressed(m, boxes, reporter) == Outcome::Done;
+    run.ok = senduncompressed(m, image, boxes, reporter) == Outcome::Done;
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     run.cpu = cpuSeconds() - cpuStart;
     run.failure = reporter.last;

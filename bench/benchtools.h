@@ -3,8 +3,8 @@
 // What the benchmarks share: the process's CPU clock, tavik-sim with a link to it, and a timed
 // control on that link.
 
-#include "app/module1.h"
 #include "common/reporter.h"
+#include "link/link.h"
 #include "link/qtserialcontrol.h"
 #include "link/rates.h"
 #include "link/serialcontrol.h"
@@ -52,7 +52,7 @@ struct SimLink {
         m.commport = 1;
         m.baudrate = rate.toInt();
     }
-    tavik::Module1 m;
+    tavik::Link m;
     tavik::QtSerialControl control;
 };
 
@@ -142,5 +142,5 @@ struct TimedSimLink {
         m.baudrate = rate.toInt();
     }
     TimedControl control;
-    tavik::Module1 m;
+    tavik::Link m;
 };

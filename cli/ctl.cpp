@@ -1,6 +1,5 @@
 #include "cli/ctl.h"
 
-#include "app/module1.h"
 #include "common/leadingnumber.h"
 #include "common/safefile.h"
 #include "image/bmploader.h"
@@ -36,30 +35,30 @@ void CtlReporter::message(const QString &text)
 
 CtlSession::CtlSession(const CtlOptions &options)
     : m_options(options)
-    , m_module(std::make_unique<Module1>())
+    , m_link(std::make_unique<Link>())
 {
-    m_control = new QtSerialControl(m_module.get());
+    m_control = new QtSerialControl(m_link.get());
     static const QRegularExpression comPort(QStringLiteral("^COM([1-4])$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const auto match = comPort.match(options.port);
     if (match.hasMatch()) {
-        m_module->commport = quint8(match.captured(1).toInt());
+        m_link->commport = quint8(match.captured(1).toInt());
     } else if (options.port.startsWith(u'/') || options.port.startsWith(u'.')) {
         m_control->setDevice(options.port);
-        m_module->commport = 1;
+        m_link->commport = 1;
     } else {
         err() << "tavikctl: --port takes COM1..COM4 or a device path, not \"" << options.port
               << "\"" << Qt::endl;
         m_valid = false;
     }
-    m_control->setPortNumber(m_module->commport);
-    m_module->setControl(m_control);
-    m_module->setHost(this);
+    m_control->setPortNumber(m_link->commport);
+    m_link->setControl(m_control);
+    m_link->setHost(this);
     if (!options.trace.isEmpty()) {
         QString reason;
         std::unique_ptr<WireTrace> trace = WireTrace::appendTo(options.trace, &reason);
         if (trace) {
-            m_module->setTrace(std::move(trace));
+            m_link->setTrace(std::move(trace));
         } else {
             err() << "tavikctl: cannot open the trace file "
                   << QDir::toNativeSeparators(options.trace) << ": " << reason << Qt::endl;
@@ -67,12 +66,12 @@ CtlSession::CtlSession(const CtlOptions &options)
         }
     }
 
-    m_module->baudrate = 0;
+    m_link->baudrate = 0;
     for (qint32 rate : SearchRates) {
         if (options.baud == QString::number(rate))
-            m_module->baudrate = rate;
+            m_link->baudrate = rate;
     }
-    if (!options.baud.isEmpty() && m_module->baudrate == 0) {
+    if (!options.baud.isEmpty() && m_link->baudrate == 0) {
         QStringList rates;
         for (qint32 rate : SearchRates)
             rates << QString::number(rate);
@@ -88,7 +87,7 @@ CtlSession::CtlSession(const CtlOptions &options)
 
 CtlSession::~CtlSession()
 {
-    m_module->closeport();
+    m_link->closeport();
 }
 
 bool CtlSession::valid() const
@@ -164,8 +163,7 @@ int ctlProbe(const CtlOptions &options, const QStringList &args)
     CtlSession session(o);
     if (!session.valid())
         return ExitUsage;
-    Module1 &m = session.module();
-    Exchange exchange(m);
+    Link &m = session.link();
     quint8 reply = 0;
     PortError error;
     if (!probe(m, &reply, &error)) {
@@ -224,8 +222,7 @@ SearchOutcome search(CtlSession &session, bool quiet)
 {
     PrintingSearchView view(quiet);
     session.setSearching(true);
-    Exchange exchange(session.module());
-    const SearchOutcome outcome = runsearch(session.module(), view);
+    const SearchOutcome outcome = runsearch(session.link(), view);
     session.setSearching(false);
     return outcome;
 }
@@ -238,6 +235,7 @@ int searchStatus(SearchOutcome outcome)
     case SearchOutcome::NotFound:
         return ExitModule;
     case SearchOutcome::Error:
+    case SearchOutcome::Refused:
         break;
     }
     return ExitUsage;

@@ -13,7 +13,6 @@
 
 namespace tavik {
 
-class Module1;
 class QtSerialControl;
 
 // Exit statuses of tavikctl.
@@ -48,7 +47,7 @@ public:
     // Checks the options; prints why and gives false when they are unusable.
     bool valid() const;
 
-    Module1 &module() { return *m_module; }
+    Link &link() { return *m_link; }
     QString addressText() const override { return m_options.address; }
     bool mainWindowVisible() const override { return !m_hidden; }
     // The start-up search waits as briefly as it does behind the splash window.
@@ -58,13 +57,11 @@ public:
 
 private:
     CtlOptions m_options;
-    std::unique_ptr<Module1> m_module;
+    std::unique_ptr<Link> m_link;
     QtSerialControl *m_control = nullptr;
     bool m_hidden = false;
     bool m_valid = true;
 };
-
-// The five rates in the order the start-up search tries them.
 
 // A bitmap loaded as the chooser's OK loads it; a refused file's message goes to standard error.
 std::optional<BmpImage> loadBitmap(const QString &path);

@@ -1,6 +1,5 @@
 #include "cli/regcommands.h"
 
-#include "app/module1.h"
 #include "cli/ctl.h"
 #include "common/safefile.h"
 #include "registers/plainregisterboxes.h"
@@ -65,7 +64,7 @@ int readRegs(const CtlOptions &options, const QStringList &args)
 
     return withModule(options, [&](CtlSession &session) {
         PlainRegisterBoxes boxes;
-        const Outcome outcome = readregisters(session.module(), boxes, session.reporter);
+        const Outcome outcome = readregisters(session.link(), boxes, session.reporter);
         if (outcome != Outcome::Done)
             return outcomeStatus(outcome);
         for (int i = 0; i < RegisterCount; ++i)
@@ -87,7 +86,7 @@ int writeRegs(const CtlOptions &options, const QStringList &args)
     if (!loadregfile(args.first(), boxes, reporter))
         return ExitUsage;
     return withModule(options, [&](CtlSession &session) {
-        return outcomeStatus(writeregisters(session.module(), boxes, session.reporter));
+        return outcomeStatus(writeregisters(session.link(), boxes, session.reporter));
     });
 }
 
@@ -111,7 +110,7 @@ int ctlInit(const CtlOptions &options, const QStringList &args)
         return usage("usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] init");
     return withModule(options, [](CtlSession &session) {
         PlainRegisterBoxes boxes;
-        return outcomeStatus(initmodule(session.module(), boxes, session.reporter));
+        return outcomeStatus(initmodule(session.link(), boxes, session.reporter));
     });
 }
 

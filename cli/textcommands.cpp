@@ -1,6 +1,5 @@
 #include "cli/textcommands.h"
 
-#include "app/module1.h"
 #include "cli/ctl.h"
 #include "text/textencoder.h"
 #include "text/textexchange.h"
@@ -41,7 +40,7 @@ std::optional<int> wholeNumber(const QString &command, const QString &what, cons
 int run(const CtlOptions &options, const std::function<Outcome(Link &, Reporter &)> &exchange)
 {
     return withModule(options, [&](CtlSession &session) {
-        return outcomeStatus(exchange(session.module(), session.reporter));
+        return outcomeStatus(exchange(session.link(), session.reporter));
     });
 }
 

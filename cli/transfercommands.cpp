@@ -1,8 +1,8 @@
 #include "cli/transfercommands.h"
 
-#include "app/module1.h"
 #include "cli/ctl.h"
 #include "image/compressor.h"
+#include "image/imagedocument.h"
 #include "image/imagetransfer.h"
 #include "image/progressmeter.h"
 
@@ -92,21 +92,21 @@ int ctlUpload(const CtlOptions &options, const QStringList &args)
     CtlSession session(options);
     if (!session.valid())
         return ExitUsage;
-    Module1 &m = session.module();
+    ImageDocument document;
     std::optional<BmpImage> image = loadBitmap(parser.positionalArguments().first());
     if (!image)
         return ExitUsage;
-    m.bmpdata = std::move(*image);
+    document.setBitmap(std::move(*image), parser.positionalArguments().first());
     const ImageBoxes boxes{parser.value(mem), QStringLiteral("0"), QString(), QString(),
                            parser.isSet(compressed)};
     if (boxes.compressed)
-        compressimage(m);
+        compressimage(document);
 
     int code = ExitOk;
     if (!settleBaud(session, options, &code))
         return code;
     TransferReporter reporter(parser.isSet(progress));
-    return outcomeStatus(sendimage(m, boxes, reporter));
+    return outcomeStatus(sendimage(session.link(), document, boxes, reporter));
 }
 
 int ctlShow(const CtlOptions &options, const QStringList &args)
@@ -133,7 +133,7 @@ int ctlShow(const CtlOptions &options, const QStringList &args)
                            parser.value(height), parser.isSet(compressed)};
     return withModule(options, [&](CtlSession &session) {
         TransferReporter reporter(false);
-        return outcomeStatus(transferimage(session.module(), boxes, reporter));
+        return outcomeStatus(transferimage(session.link(), boxes, reporter));
     });
 }
 

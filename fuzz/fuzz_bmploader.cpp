@@ -2,10 +2,10 @@
 // flattened image and the compressed stream must agree with the image's own numbers, and the
 // stream must expand to the flattened image.
 
-#include "app/module1.h"
 #include "fuzzcheck.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "image/imagedocument.h"
 #include "link/runlength.h"
 
 using tavik::fuzz::check;
@@ -45,18 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                   image.Pixels.mid(qsizetype(image.Stride) * (image.Height - 1), image.RowBytes),
               "the flattened image starts with the top row");
 
-    tavik::Module1 m;
-    m.bmpdata = image;
+    tavik::ImageDocument m;
+    m.setBitmap(image, QString());
     const QString line = tavik::compressimage(m);
     if (image.Height == 0) {
-        check(line.isEmpty() && m.compdata.isEmpty(), "an empty image is not compressed");
+        check(line.isEmpty() && m.compdata().isEmpty(), "an empty image is not compressed");
         return 0;
     }
-    check(m.complen >= 0 && m.compdata.size() == m.complen + tavik::CompressedTail,
+    check(m.complen() >= 0 && m.compdata().size() == m.complen() + tavik::CompressedTail,
           "compdata is the stream and its tail");
-    check(m.compdata.mid(m.complen) == QByteArray(tavik::CompressedTail, '\0'), "the tail is zero");
-    check(line == tavik::compressedSizeLine(m.complen), "the size line shows complen");
-    const QByteArray stream = m.compdata.left(m.complen);
+    check(m.compdata().mid(m.complen()) == QByteArray(tavik::CompressedTail, '\0'),
+          "the tail is zero");
+    check(line == tavik::compressedSizeLine(m.complen()), "the size line shows complen");
+    const QByteArray stream = m.compdata().left(m.complen());
     check(tavik::expandStream(stream) == flat, "the stream expands to the flattened image");
     check(tavik::expandStream(stream, flat.size()) == flat,
           "the module's bounded expansion gives the flattened image");

@@ -99,8 +99,8 @@ struct DisplayGeometry {
 //     a write pointer that each 19 sets and that carries on across 17 frames (24-bit wrap).
 //   - 20 and 28 copy a block of width x height bytes to the display as a rectangle: row r of the
 //     block lands at the display address + r x the display's row length (see below). 28 expands
-//     runs (n v, n from 1) and literals (0 m + m bytes) read from memory at the memory address
-//     (link/runlength.h); a literal count of 0 stops the expansion early. A row wider than the
+//     runs (n v) and literals (0 m + m bytes) read from memory at the memory address
+//     (link/runlength.h); a block starting 1 or 0 0 stops the expansion early. A row wider than the
 //     display's row runs on into the next display row, as in any linear display memory, and bytes
 //     beyond the display's last byte are lost. At most the first 16 MiB of a block are expanded.
 //   - A baud-rate code written into register 78 takes effect after the ACK of the next CMD_INIT

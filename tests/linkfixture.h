@@ -1,10 +1,11 @@
 #pragma once
 
-// A Module1 wired to an in-process simulated line, for tests of anything that talks to the
+// A link wired to an in-process simulated line, for tests of anything that talks to the
 // module. COM1 carries a simulated module at 19200 baud unless the test rewires it.
 
-#include "app/module1.h"
 #include "common/reporter.h"
+#include "image/imagedocument.h"
+#include "link/link.h"
 #include "sim/simserialcontrol.h"
 
 #include <QStringList>
@@ -58,7 +59,8 @@ struct LinkFixture {
 
     QByteArray wire() const { return line.wire(); }
 
-    Module1 m;
+    Link m;
+    ImageDocument image;
     sim::SimSerialControl line;
     sim::ModuleModel *module = nullptr;
     TestHost host;

@@ -66,7 +66,10 @@ struct RegisterWindowFixture : MainWindowFixture {
     Form7 *form7() const { return windows().slideShowWindow(); }
     Form6 *form6() const { return windows().fileChooser(); }
 
-    void modifyRegisters() const { QTest::mouseClick(form1->Command4, Qt::LeftButton); }
+    void modifyRegisters() const
+    {
+        QTest::mouseClick(control<QPushButton>(*form1, "Command4"), Qt::LeftButton);
+    }
 
     // Complete frames of one command the module has received.
     int frames(quint8 command) const

@@ -1,3 +1,3 @@
 tavik_test(NAME tst_registerwindows SOURCES tst_registerwindows.cpp regwindowfixture.h
-    LIBS tavik_ui tavik_sim)
-tavik_test(NAME tst_form6 SOURCES tst_form6.cpp regwindowfixture.h LIBS tavik_ui tavik_sim)
+    LIBS tavik_app tavik_sim)
+tavik_test(NAME tst_form6 SOURCES tst_form6.cpp regwindowfixture.h LIBS tavik_app tavik_sim)

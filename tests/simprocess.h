@@ -2,7 +2,7 @@
 
 // tavik-sim started as a separate process on a pseudo-terminal, for end-to-end tests.
 
-#include "app/module1.h"
+#include "link/link.h"
 #include "link/qtserialcontrol.h"
 
 #include <QJsonDocument>
@@ -70,7 +70,7 @@ struct PtyLink {
         m.baudrate = rate.toInt();
         m.setReplyTimeouts(2s, 200ms);
     }
-    Module1 m;
+    Link m;
     QtSerialControl control;
 };
 

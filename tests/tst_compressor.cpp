@@ -1,6 +1,6 @@
-#include "app/module1.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "image/imagedocument.h"
 #include "link/runlength.h"
 #include "texts.h"
 
@@ -218,35 +218,35 @@ void TestCompressor::sizeLine()
 
 void TestCompressor::compressimageWithoutImageChangesNothing()
 {
-    Module1 m;
-    m.compdata = QByteArray::fromHex("0207000000");
-    m.complen = 2;
+    ImageDocument m;
+    m.setCompressed(QByteArray::fromHex("0207000000"), 2);
 
     QVERIFY(compressimage(m).isEmpty());
-    QCOMPARE(m.compdata, QByteArray::fromHex("0207000000"));
-    QCOMPARE(m.complen, 2);
+    QCOMPARE(m.compdata(), QByteArray::fromHex("0207000000"));
+    QCOMPARE(m.complen(), 2);
 }
 
 // Two stored rows, bottom first, with padding EE: the stream comes from the top row first and
 // holds no padding; compdata is the stream and 11 zeros.
 void TestCompressor::compressimageFillsCompdata()
 {
-    Module1 m;
-    m.compdata = QByteArray(5000, '\x33');
-    m.complen = 4989;
-    m.bmpdata.Width = 3;
-    m.bmpdata.Height = 2;
-    m.bmpdata.BitsPerPixel = 8;
-    m.bmpdata.Stride = 4;
-    m.bmpdata.RowBytes = 3;
-    m.bmpdata.Pixels = QByteArray::fromHex("010203EE070707EE");
+    ImageDocument m;
+    m.setCompressed(QByteArray(5000, '\x33'), 4989);
+    BmpImage image;
+    image.Width = 3;
+    image.Height = 2;
+    image.BitsPerPixel = 8;
+    image.Stride = 4;
+    image.RowBytes = 3;
+    image.Pixels = QByteArray::fromHex("010203EE070707EE");
+    m.setBitmap(image, QString());
 
     const QByteArray stream = QByteArray::fromHex("03070003010203");
     QCOMPARE(compressimage(m), QStringLiteral(" 7") + texts::Bytes);
-    QCOMPARE(m.complen, stream.size());
-    QCOMPARE(m.compdata.size(), m.complen + 11);
-    QCOMPARE(m.compdata.at(m.complen), '\0');
-    QCOMPARE(m.compdata, stream + QByteArray(11, '\0'));
+    QCOMPARE(m.complen(), stream.size());
+    QCOMPARE(m.compdata().size(), m.complen() + 11);
+    QCOMPARE(m.compdata().at(m.complen()), '\0');
+    QCOMPARE(m.compdata(), stream + QByteArray(11, '\0'));
 }
 
 QTEST_GUILESS_MAIN(TestCompressor)

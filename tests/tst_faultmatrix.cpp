@@ -6,9 +6,10 @@
 // Frames carry address 0 and values without a byte 3, so every byte count below can be read off
 // the frame layout; the one escape is register index 3 in the first read run.
 
-#include "app/module1.h"
 #include "bmpfixture.h"
+#include "image/imagedocument.h"
 #include "image/imagetransfer.h"
+#include "link/link.h"
 #include "linkfixture.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerexchange.h"
@@ -77,9 +78,10 @@ ReplyPoint registerValue(int reply, qint64 at, int index)
 }
 
 struct Context {
-    Module1 &m;
+    Link &m;
     RecordingReporter &report;
     PlainRegisterBoxes &boxes;
+    ImageDocument &image;
 };
 
 // Runs the exchange and gives what it showed: its messages, or for the probe the reply.
@@ -140,10 +142,10 @@ const QList<ExchangeCase> &exchanges()
         // (143), 3 3 [ACK2] (145).
         {"upload",
          [](Context &c) {
-             c.m.bmpdata = imageOf(uploadData(), 13);
+             c.image.setBitmap(imageOf(uploadData(), 13), QString());
              ImageBoxes boxes;
              boxes.eepromAdd = QStringLiteral("0");
-             senduncompressed(c.m, boxes, c.report);
+             senduncompressed(c.m, c.image, boxes, c.report);
              return c.report.messages;
          },
          145,
@@ -287,7 +289,8 @@ void TestFaultMatrix::faultAtReply()
     link.m.setReplyTimeouts(ReplyWait, ReplyWait);
     RecordingReporter report;
     PlainRegisterBoxes boxes;
-    Context context{link.m, report, boxes};
+    ImageDocument image;
+    Context context{link.m, report, boxes, image};
 
     QElapsedTimer clock;
     clock.start();

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/module1.h"
 #include "kit/widgetreporter.h"
+#include "link/exchangesession.h"
 #include "link/protocol.h"
 #include "sim/simserialcontrol.h"
 #include "startup/devicesearch.h"
@@ -24,6 +25,7 @@
 
 using namespace tavik;
 namespace texts = tavik::test::texts;
+using tavik::test::control;
 using namespace std::chrono_literals;
 
 namespace {
@@ -147,8 +149,8 @@ void TestForm1::opening()
     Form1 &f = *w.form1;
     QVERIFY(!f.isVisible());
     QVERIFY(!f.mainWindowVisible());
-    QCOMPARE(w.m.host(), static_cast<LinkHost *>(&f));
-    QCOMPARE(w.m.control(), static_cast<SerialControl *>(w.line));
+    QCOMPARE(w.m.link.host(), static_cast<LinkHost *>(&f));
+    QCOMPARE(w.m.link.control(), static_cast<SerialControl *>(w.line));
     QCOMPARE(w.line->parent(), &f);
     QCOMPARE(f.windowTitle(), texts::MainTitle);
     QVERIFY(!(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -163,16 +165,17 @@ void TestForm1::opening()
         auto *b = f.findChild<QPushButton *>(QLatin1String(name));
         QVERIFY2(b && b->isEnabled(), name);
     }
-    QCOMPARE(f.Text6->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(f, "Text6")->text(), QStringLiteral("0"));
     QCOMPARE(f.addressSpinnerValue(), 0);
-    QCOMPARE(f.Text2->text(), QStringLiteral("0"));
-    QCOMPARE(f.Text3->text(), QStringLiteral("0"));
-    QVERIFY(f.Text4->text().isEmpty() && f.Text5->text().isEmpty());
-    QVERIFY(!f.Text1->isEnabled());
-    QCOMPARE(f.Label2->text(), texts::NoImage);
-    QCOMPARE(f.Label5->text(), texts::ZeroBytes);
-    QVERIFY(!f.Check1->isChecked());
-    QVERIFY(!w.m.portOpen());
+    QCOMPARE(control<QLineEdit>(f, "Text2")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(f, "Text3")->text(), QStringLiteral("0"));
+    QVERIFY(control<QLineEdit>(f, "Text4")->text().isEmpty() &&
+            control<QLineEdit>(f, "Text5")->text().isEmpty());
+    QVERIFY(!control<QLineEdit>(f, "Text1")->isEnabled());
+    QCOMPARE(control<QLabel>(f, "Label2")->text(), texts::NoImage);
+    QCOMPARE(control<QLabel>(f, "Label5")->text(), texts::ZeroBytes);
+    QVERIFY(!control<QCheckBox>(f, "Check1")->isChecked());
+    QVERIFY(!w.m.link.portOpen());
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -262,7 +265,8 @@ void TestForm1::blockSizeBoxesShowFiveDigits()
 {
     MainWindow w;
     const QString widest = QStringLiteral("65536");
-    for (QLineEdit *box : {w.form1->Text4, w.form1->Text5}) {
+    for (QLineEdit *box :
+         {control<QLineEdit>(*w.form1, "Text4"), control<QLineEdit>(*w.form1, "Text5")}) {
         box->setText(widest);
         box->setCursorPosition(int(widest.size()));
         const QImage shown = box->grab().toImage();
@@ -284,8 +288,8 @@ void TestForm1::fileNameBoxTellsTheWholePath()
 {
     MainWindow w;
     const QString path = QStringLiteral("/home/someone/projects/panel/artwork/2026/logo-final.bmp");
-    w.form1->Text1->setText(path);
-    QCOMPARE(w.form1->Text1->toolTip(), path);
+    control<QLineEdit>(*w.form1, "Text1")->setText(path);
+    QCOMPARE(control<QLineEdit>(*w.form1, "Text1")->toolTip(), path);
 }
 
 void TestForm1::spinner_data()
@@ -320,16 +324,16 @@ void TestForm1::spinner()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     if (!typed.isEmpty()) {
-        f.Text6->selectAll();
-        QTest::keyClicks(f.Text6, typed);
-        QCOMPARE(f.Text6->text(), typed);
+        control<QLineEdit>(f, "Text6")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(f, "Text6"), typed);
+        QCOMPARE(control<QLineEdit>(f, "Text6")->text(), typed);
         QCOMPARE(f.addressSpinnerValue(), 0);
     }
     for (int i = 0; i < ups; ++i)
-        clickArrow(f.VScroll1, QStyle::SC_ScrollBarSubLine);
+        clickArrow(control<QScrollBar>(f, "VScroll1"), QStyle::SC_ScrollBarSubLine);
     for (int i = 0; i < downs; ++i)
-        clickArrow(f.VScroll1, QStyle::SC_ScrollBarAddLine);
-    QCOMPARE(f.Text6->text(), text);
+        clickArrow(control<QScrollBar>(f, "VScroll1"), QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(control<QLineEdit>(f, "Text6")->text(), text);
     QCOMPARE(f.addressSpinnerValue(), value);
 }
 
@@ -355,13 +359,13 @@ void TestForm1::addressBoxIsTheFrameAddress()
     Form1 &f = *w.form1;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.Text6->setText(typed);
+    control<QLineEdit>(f, "Text6")->setText(typed);
     for (int i = 0; i < ups; ++i)
-        clickArrow(f.VScroll1, QStyle::SC_ScrollBarSubLine);
-    w.m.setReplyTimeouts(ShortWait, ShortWait);
+        clickArrow(control<QScrollBar>(f, "VScroll1"), QStyle::SC_ScrollBarSubLine);
+    w.m.link.setReplyTimeouts(ShortWait, ShortWait);
     quint8 reply = 0;
     PortError error;
-    QVERIFY(probe(w.m, &reply, &error));
+    QVERIFY(probe(w.m.link, &reply, &error));
     const QByteArray wire = w.line->wire();
     QCOMPARE(wire.left(3), QByteArray("\x03\x03\x02", 3));
     QCOMPARE(quint8(wire.at(3)), quint8(address));
@@ -393,8 +397,8 @@ void TestForm1::doports()
     MainWindow w; // doports ran at creation with COM1
     QVERIFY(w.option(1)->isChecked());
     if (portOpen)
-        QVERIFY(w.m.setupport());
-    w.m.commport = quint8(commport);
+        QVERIFY(w.m.link.setupport());
+    w.m.link.commport = quint8(commport);
     w.form1->doports();
     for (int n = 1; n <= 4; ++n) {
         QCOMPARE(w.option(n)->isChecked(), n == selected);
@@ -433,12 +437,12 @@ void TestForm1::optionClickChoosesThePort()
     Form1 &f = *w.form1;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    w.m.commport = 1;
+    w.m.link.commport = 1;
     w.line->setPortNumber(1);
     QTest::mouseClick(w.option(2), Qt::LeftButton, {}, QPoint(4, w.option(2)->height() / 2));
-    QCOMPARE(w.m.commport, quint8(2));
+    QCOMPARE(w.m.link.commport, quint8(2));
     QCOMPARE(w.line->portNumber(), 2);
-    QVERIFY(w.m.setupport());
+    QVERIFY(w.m.link.setupport());
     QCOMPARE(w.line->portNumber(), 2);
 }
 
@@ -471,7 +475,7 @@ void TestForm1::closing()
     QStringList log;
     std::vector<std::unique_ptr<RecordingWindow>> windows;
     for (const QString &name : loaded) {
-        windows.push_back(std::make_unique<RecordingWindow>(name, &log, w.m));
+        windows.push_back(std::make_unique<RecordingWindow>(name, &log, w.m.link));
         windows.back()->show();
         const int which = name.mid(4).toInt() - 2;
         f.setOtherWindow(Form1::OtherWindow(which), windows.back().get());
@@ -479,13 +483,13 @@ void TestForm1::closing()
     QSignalSpy ends(&f, &Form1::programEnds);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QVERIFY(w.m.setupport());
+    QVERIFY(w.m.link.setupport());
 
     QVERIFY(f.close());
     QCOMPARE(log, closed);
     for (const auto &window : windows)
         QVERIFY(!window->isVisible());
-    QVERIFY(!w.m.portOpen());
+    QVERIFY(!w.m.link.portOpen());
     QCOMPARE(ends.count(), 1);
     QVERIFY(w.messages.isEmpty());
 }
@@ -499,7 +503,7 @@ void TestForm1::closingDuringAWaitEndsIt()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     w.module->faults.noReplyAt = 1;
-    w.m.setReplyTimeouts(LongWait, LongWait);
+    w.m.link.setReplyTimeouts(LongWait, LongWait);
     QSignalSpy ends(&f, &Form1::programEnds);
     QTimer::singleShot(DuringTheWait, &f, [&f] { f.close(); });
 
@@ -507,16 +511,16 @@ void TestForm1::closingDuringAWaitEndsIt()
     clock.start();
     quint8 reply = 0xFF;
     {
-        Exchange exchange(w.m);
-        QVERIFY(bool(exchange));
+        ExchangeSession exchange(w.m.link);
+        QVERIFY(exchange.lock());
         PortError error;
-        QVERIFY(probe(w.m, &reply, &error));
+        QVERIFY(probe(exchange, &reply, &error));
     }
     QVERIFY2(clock.elapsed() < std::chrono::milliseconds(LongWait / 2).count(),
              "the wait ran to its time-out");
     QCOMPARE(reply, NOREPLY);
-    QVERIFY(w.m.aborted());
-    QVERIFY(!w.m.portOpen());
+    QVERIFY(w.m.link.aborted());
+    QVERIFY(!w.m.link.portOpen());
     QVERIFY(!f.isVisible());
     QCOMPARE(ends.count(), 1);
     QVERIFY(w.messages.isEmpty());
@@ -534,22 +538,22 @@ void TestForm1::secondExchangeIsRefused()
     QSignalSpy refusals(&f, &Form1::exchangeRefused);
     bool secondStarted = false;
     QTimer::singleShot(BeforeTheReply, &f, [&] {
-        Exchange second(w.m);
-        secondStarted = bool(second);
+        ExchangeSession second(w.m.link);
+        secondStarted = second.lock();
     });
     quint8 reply = 0;
     {
-        Exchange first(w.m);
-        QVERIFY(bool(first));
+        ExchangeSession first(w.m.link);
+        QVERIFY(first.lock());
         PortError error;
-        QVERIFY(probe(w.m, &reply, &error));
+        QVERIFY(probe(first, &reply, &error));
     }
     QCOMPARE(reply, ACK);
     QVERIFY(!secondStarted);
     QCOMPARE(refusals.count(), 1);
 
-    Exchange next(w.m);
-    QVERIFY(bool(next));
+    ExchangeSession next(w.m.link);
+    QVERIFY(next.lock());
     QCOMPARE(refusals.count(), 1);
 }
 

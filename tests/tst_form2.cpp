@@ -84,7 +84,7 @@ struct MainWindow : MainWindowFixture {
     // "File...", then the chooser moved to dir.
     Form2 *openChooser(const QString &dir = QString())
     {
-        QTest::mouseClick(form1->Command1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*form1, "Command1"), Qt::LeftButton);
         Form2 *f = chooser();
         if (f && !dir.isEmpty())
             f->setPath(dir);
@@ -148,17 +148,18 @@ void compareImages(const BmpImage &actual, const BmpImage &expected)
 // Everything a load or a compression can change.
 struct MainState {
     explicit MainState(const MainWindow &w)
-        : image(w.m.bmpdata)
-        , compdata(w.m.compdata)
-        , complen(w.m.complen)
-        , name(w.form1->Text1->text())
-        , picture(w.form1->Image1->pixmap().cacheKey())
-        , attributes(w.form1->Label2->text())
-        , blockX(w.form1->Text4->text())
-        , blockY(w.form1->Text5->text())
-        , sizeLine(w.form1->Label5->text())
-        , ticked(w.form1->Check1->isChecked())
-        , imageButtons(w.form1->Command2->isEnabled() && w.form1->Command3->isEnabled())
+        : image(w.m.image.bmpdata())
+        , compdata(w.m.image.compdata())
+        , complen(w.m.image.complen())
+        , name(control<QLineEdit>(*w.form1, "Text1")->text())
+        , picture(control<QLabel>(*w.form1, "Image1")->pixmap().cacheKey())
+        , attributes(control<QLabel>(*w.form1, "Label2")->text())
+        , blockX(control<QLineEdit>(*w.form1, "Text4")->text())
+        , blockY(control<QLineEdit>(*w.form1, "Text5")->text())
+        , sizeLine(control<QLabel>(*w.form1, "Label5")->text())
+        , ticked(control<QCheckBox>(*w.form1, "Check1")->isChecked())
+        , imageButtons(control<QPushButton>(*w.form1, "Command2")->isEnabled() &&
+                       control<QPushButton>(*w.form1, "Command3")->isEnabled())
     {
     }
 
@@ -349,30 +350,30 @@ void TestForm2::clickingAFile()
     QVERIFY(f);
 
     clickFile(f, QStringLiteral("a.bmp"));
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("a.bmp")));
     QCOMPARE(f->Text1->text(), QStringLiteral("a.bmp"));
     QVERIFY(hasPicture(f->Image1));
     QCOMPARE(f->Image1->pixmap().size(), QSize(33, 10));
     QVERIFY(f->Image1->hasScaledContents());
 
     clickFile(f, QStringLiteral("bad.bmp"));
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("bad.bmp")));
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("bad.bmp")));
     QCOMPARE(f->Text1->text(), QStringLiteral("bad.bmp"));
     QVERIFY(!hasPicture(f->Image1));
 
     // The arrow keys move the choice as clicks do.
     QTest::keyClick(f->File1, Qt::Key_Up);
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("b.bmp")));
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("b.bmp")));
     QCOMPARE(f->Image1->pixmap().size(), QSize(24, 6));
 
     // The other chooser has built filepath since: clicking the chosen file again takes it back.
-    w.m.filepath = p.path(QStringLiteral("regs.hex"));
+    w.m.image.filepath() = p.path(QStringLiteral("regs.hex"));
     clickFile(f, QStringLiteral("b.bmp"));
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("b.bmp")));
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("b.bmp")));
 
     // Nothing of this touches the main window.
-    QVERIFY(w.form1->Text1->text().isEmpty());
-    QCOMPARE(w.m.bmpdata.Height, 0);
+    QVERIFY(control<QLineEdit>(*w.form1, "Text1")->text().isEmpty());
+    QCOMPARE(w.m.image.bmpdata().Height, 0);
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -408,7 +409,7 @@ void TestForm2::pathRule()
     QVERIFY(f);
     QVERIFY(f->setPath(directory));
     f->fileClicked(name);
-    QCOMPARE(w.m.filepath, path);
+    QCOMPARE(w.m.image.filepath(), path);
     QCOMPARE(f->Text1->text(), name);
     QCOMPARE(chooserPath(f->path(), name), path);
 }
@@ -422,10 +423,10 @@ void TestForm2::okInOrder()
     MainWindow w;
     Form1 &f1 = *w.form1;
     load(w, p, QStringLiteral("b.bmp"));
-    QTest::mouseClick(f1.Check1, Qt::LeftButton);
-    QVERIFY(f1.Check1->isChecked());
-    const QString oldLine = f1.Label5->text();
-    QCOMPARE(oldLine, QStringLiteral(" %1").arg(w.m.complen) + texts::Bytes);
+    QTest::mouseClick(control<QCheckBox>(f1, "Check1"), Qt::LeftButton);
+    QVERIFY(control<QCheckBox>(f1, "Check1")->isChecked());
+    const QString oldLine = control<QLabel>(f1, "Label5")->text();
+    QCOMPARE(oldLine, QStringLiteral(" %1").arg(w.m.image.complen()) + texts::Bytes);
     const MainState before(w);
 
     Form2 *f = w.openChooser(p.dir.path());
@@ -435,25 +436,31 @@ void TestForm2::okInOrder()
 
     QStringList log;
     const auto picture = [&] {
-        return f1.Image1->pixmap().cacheKey() == before.picture ? QStringLiteral("old picture")
-                                                                : QStringLiteral("new picture");
+        return control<QLabel>(f1, "Image1")->pixmap().cacheKey() == before.picture
+                   ? QStringLiteral("old picture")
+                   : QStringLiteral("new picture");
     };
     const auto attributes = [&] {
-        return f1.Label2->text() == before.attributes ? QStringLiteral("old attributes")
-                                                      : QStringLiteral("new attributes");
+        return control<QLabel>(f1, "Label2")->text() == before.attributes
+                   ? QStringLiteral("old attributes")
+                   : QStringLiteral("new attributes");
     };
-    connect(f1.Text1, &QLineEdit::textChanged, f,
+    connect(control<QLineEdit>(f1, "Text1"), &QLineEdit::textChanged, f,
             [&] { log << QStringLiteral("name, %1, %2").arg(picture(), attributes()); });
-    connect(f1.Text4, &QLineEdit::textChanged, f,
+    connect(control<QLineEdit>(f1, "Text4"), &QLineEdit::textChanged, f,
             [&] { log << QStringLiteral("block X, %1, %2").arg(picture(), attributes()); });
-    connect(f1.Text5, &QLineEdit::textChanged, f, [&] { log << QStringLiteral("block Y"); });
-    connect(f1.Check1, &QCheckBox::toggled, f, [&](bool on) {
+    connect(control<QLineEdit>(f1, "Text5"), &QLineEdit::textChanged, f,
+            [&] { log << QStringLiteral("block Y"); });
+    connect(control<QCheckBox>(f1, "Check1"), &QCheckBox::toggled, f, [&](bool on) {
         log << QStringLiteral("ticked %1, buttons %2, line \"%3\"")
                    .arg(int(on))
-                   .arg(int(f1.Command2->isEnabled() && f1.Command3->isEnabled()))
-                   .arg(f1.Label5->text());
+                   .arg(int(control<QPushButton>(f1, "Command2")->isEnabled() &&
+                            control<QPushButton>(f1, "Command3")->isEnabled()))
+                   .arg(control<QLabel>(f1, "Label5")->text());
     });
-    CloseLog closing([&] { log << QStringLiteral("closed, line \"%1\"").arg(f1.Label5->text()); });
+    CloseLog closing([&] {
+        log << QStringLiteral("closed, line \"%1\"").arg(control<QLabel>(f1, "Label5")->text());
+    });
     f->installEventFilter(&closing);
 
     QTest::mouseClick(f->Command1, Qt::LeftButton);
@@ -467,19 +474,21 @@ void TestForm2::okInOrder()
     QTRY_VERIFY(!w.chooser());
 
     const QString path = p.path(QStringLiteral("a.bmp"));
-    QCOMPARE(f1.Text1->text(), path);
-    QCOMPARE(f1.Image1->pixmap().size(), QSize(33, 10));
-    QVERIFY(f1.Image1->hasScaledContents());
-    QCOMPARE(f1.Label2->text(), QStringLiteral("33x10, %1  80%2").arg(texts::Depth1, texts::Bytes));
-    QCOMPARE(f1.Text4->text(), QStringLiteral("5"));
-    QCOMPARE(f1.Text5->text(), QStringLiteral("10"));
-    QVERIFY(f1.Command2->isEnabled() && f1.Command3->isEnabled());
-    QVERIFY(!f1.Check1->isChecked());
-    QCOMPARE(f1.Label5->text(), texts::ZeroBytes);
-    compareImages(w.m.bmpdata, p.image(QStringLiteral("a.bmp")));
+    QCOMPARE(control<QLineEdit>(f1, "Text1")->text(), path);
+    QCOMPARE(control<QLabel>(f1, "Image1")->pixmap().size(), QSize(33, 10));
+    QVERIFY(control<QLabel>(f1, "Image1")->hasScaledContents());
+    QCOMPARE(control<QLabel>(f1, "Label2")->text(),
+             QStringLiteral("33x10, %1  80%2").arg(texts::Depth1, texts::Bytes));
+    QCOMPARE(control<QLineEdit>(f1, "Text4")->text(), QStringLiteral("5"));
+    QCOMPARE(control<QLineEdit>(f1, "Text5")->text(), QStringLiteral("10"));
+    QVERIFY(control<QPushButton>(f1, "Command2")->isEnabled() &&
+            control<QPushButton>(f1, "Command3")->isEnabled());
+    QVERIFY(!control<QCheckBox>(f1, "Check1")->isChecked());
+    QCOMPARE(control<QLabel>(f1, "Label5")->text(), texts::ZeroBytes);
+    compareImages(w.m.image.bmpdata(), p.image(QStringLiteral("a.bmp")));
     // Unticking by the program did not compress: the stream is still the one of the last click.
-    QCOMPARE(w.m.compdata, before.compdata);
-    QCOMPARE(w.m.complen, before.complen);
+    QCOMPARE(w.m.image.compdata(), before.compdata);
+    QCOMPARE(w.m.image.complen(), before.complen);
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -508,8 +517,8 @@ void TestForm2::cancelKeepsTheMainWindow()
         QTest::mouseClick(f->Command2, Qt::LeftButton);
     QTRY_VERIFY(!w.chooser());
     compareStates(MainState(w), before);
-    QCOMPARE(w.form1->Label2->text(), texts::NoImage);
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
+    QCOMPARE(control<QLabel>(*w.form1, "Label2")->text(), texts::NoImage);
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("a.bmp")));
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -529,12 +538,12 @@ void TestForm2::directoryChangeKeepsTheClickedFile()
     QCOMPARE(entries(f->File1), QStringList{QStringLiteral("c.bmp")});
     QVERIFY(!hasPicture(f->Image1));
     QCOMPARE(f->Text1->text(), QStringLiteral("a.bmp"));
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("a.bmp")));
 
     QTest::mouseClick(f->Command1, Qt::LeftButton);
     QTRY_VERIFY(!w.chooser());
-    QCOMPARE(w.form1->Text1->text(), p.path(QStringLiteral("a.bmp")));
-    compareImages(w.m.bmpdata, p.image(QStringLiteral("a.bmp")));
+    QCOMPARE(control<QLineEdit>(*w.form1, "Text1")->text(), p.path(QStringLiteral("a.bmp")));
+    compareImages(w.m.image.bmpdata(), p.image(QStringLiteral("a.bmp")));
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -562,8 +571,8 @@ void TestForm2::okRefused()
     Pictures p;
     MainWindow w;
     load(w, p, QStringLiteral("b.bmp"));
-    QTest::mouseClick(w.form1->Check1, Qt::LeftButton);
-    QVERIFY(w.m.complen > 0);
+    QTest::mouseClick(control<QCheckBox>(*w.form1, "Check1"), Qt::LeftButton);
+    QVERIFY(w.m.image.complen() > 0);
     const MainState before(w);
 
     Form2 *f = w.openChooser(p.dir.path());
@@ -571,8 +580,8 @@ void TestForm2::okRefused()
     if (click)
         clickFile(f, file);
     else
-        w.m.filepath = file.isEmpty() ? QString() : p.path(file);
-    const QString path = w.m.filepath;
+        w.m.image.filepath() = file.isEmpty() ? QString() : p.path(file);
+    const QString path = w.m.image.filepath();
 
     QTest::mouseClick(f->Command1, Qt::LeftButton);
     QCOMPARE(w.messages.size(), 1);
@@ -590,7 +599,7 @@ void TestForm2::okRefused()
     clickFile(f, QStringLiteral("a.bmp"));
     QTest::mouseClick(f->Command1, Qt::LeftButton);
     QTRY_VERIFY(!w.chooser());
-    compareImages(w.m.bmpdata, p.image(QStringLiteral("a.bmp")));
+    compareImages(w.m.image.bmpdata(), p.image(QStringLiteral("a.bmp")));
 }
 
 void TestForm2::secondFileReplacesEveryField_data()
@@ -616,13 +625,14 @@ void TestForm2::secondFileReplacesEveryField()
     load(w, p, second);
 
     const BmpImage expected = p.image(second);
-    compareImages(w.m.bmpdata, expected);
+    compareImages(w.m.image.bmpdata(), expected);
     Form1 &f1 = *w.form1;
-    QCOMPARE(f1.Text1->text(), p.path(second));
-    QCOMPARE(f1.Image1->pixmap().size(), QSize(expected.Width, expected.Height));
-    QCOMPARE(f1.Label2->text(), attributes);
-    QCOMPARE(f1.Text4->text(), QString::number(expected.RowBytes));
-    QCOMPARE(f1.Text5->text(), QString::number(expected.Height));
+    QCOMPARE(control<QLineEdit>(f1, "Text1")->text(), p.path(second));
+    QCOMPARE(control<QLabel>(f1, "Image1")->pixmap().size(),
+             QSize(expected.Width, expected.Height));
+    QCOMPARE(control<QLabel>(f1, "Label2")->text(), attributes);
+    QCOMPARE(control<QLineEdit>(f1, "Text4")->text(), QString::number(expected.RowBytes));
+    QCOMPARE(control<QLineEdit>(f1, "Text5")->text(), QString::number(expected.Height));
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -644,10 +654,10 @@ void TestForm2::compressionBeforeAnyImage()
     MainWindow w;
     for (const QString &name : clicks)
         QTest::mouseClick(w.form1->findChild<QAbstractButton *>(name), Qt::LeftButton);
-    QCOMPARE(w.form1->Label5->text(), texts::ZeroBytes);
-    QCOMPARE(w.form1->Check1->isChecked(), ticked);
-    QCOMPARE(w.m.complen, 0);
-    QVERIFY(w.m.compdata.isEmpty());
+    QCOMPARE(control<QLabel>(*w.form1, "Label5")->text(), texts::ZeroBytes);
+    QCOMPARE(control<QCheckBox>(*w.form1, "Check1")->isChecked(), ticked);
+    QCOMPARE(w.m.image.complen(), 0);
+    QVERIFY(w.m.image.compdata().isEmpty());
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -669,16 +679,17 @@ void TestForm2::everyClickCompresses()
     MainWindow w;
     load(w, p, QStringLiteral("a.bmp"));
     if (tickedBefore)
-        QTest::mouseClick(w.form1->Check1, Qt::LeftButton);
-    QCOMPARE(w.form1->Check1->isChecked(), tickedBefore);
+        QTest::mouseClick(control<QCheckBox>(*w.form1, "Check1"), Qt::LeftButton);
+    QCOMPARE(control<QCheckBox>(*w.form1, "Check1")->isChecked(), tickedBefore);
 
     // Another image in bmpdata since the last compression.
-    w.m.bmpdata = p.image(QStringLiteral("b.bmp"));
+    w.m.image.setBitmap(p.image(QStringLiteral("b.bmp")), QString());
     QTest::mouseClick(w.form1->findChild<QAbstractButton *>(button), Qt::LeftButton);
-    const QByteArray stream = compressStream(flatten(w.m.bmpdata));
-    QCOMPARE(qsizetype(w.m.complen), stream.size());
-    QCOMPARE(w.m.compdata.left(w.m.complen), stream);
-    QCOMPARE(w.form1->Label5->text(), QStringLiteral(" %1").arg(stream.size()) + texts::Bytes);
+    const QByteArray stream = compressStream(flatten(w.m.image.bmpdata()));
+    QCOMPARE(qsizetype(w.m.image.complen()), stream.size());
+    QCOMPARE(w.m.image.compdata().left(w.m.image.complen()), stream);
+    QCOMPARE(control<QLabel>(*w.form1, "Label5")->text(),
+             QStringLiteral(" %1").arg(stream.size()) + texts::Bytes);
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -720,7 +731,7 @@ void TestForm2::drives()
     QCOMPARE(f->path(), mounted);
     QCOMPARE(entries(f->File1), QStringList{QStringLiteral("c.bmp")});
     QVERIFY(!hasPicture(f->Image1));
-    QCOMPARE(w.m.filepath, p.path(QStringLiteral("a.bmp")));
+    QCOMPARE(w.m.image.filepath(), p.path(QStringLiteral("a.bmp")));
     QCOMPARE(f->Drive1->currentData().toString(), mounted);
     QVERIFY(w.messages.isEmpty());
 

@@ -34,7 +34,7 @@ struct CharacterWindow : RegisterWindowFixture {
     // "Character set" clicked; the character window it opened, if any.
     Form5 *characterSet()
     {
-        QTest::mouseClick(form1->Command5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*form1, "Command5"), Qt::LeftButton);
         return form5();
     }
     Form5 *form5() const
@@ -100,7 +100,7 @@ void TestForm5::openingSendsPositionThenShows()
     QCOMPARE(w.line->wire(), PositionAtOpening);
     QVERIFY(!w.form4());
     QVERIFY(!BusyMark::isMarked(f->Command3));
-    QVERIFY(w.m.portOpen());
+    QVERIFY(w.m.link.portOpen());
 
     QCOMPARE(f->windowTitle(), texts::CharacterTitle);
     QCOMPARE(f->Text1->text(), QString());
@@ -376,7 +376,7 @@ void TestForm5::swatchReadsColourBoxes()
     MainWindowFixture w;
     PlainRegisterBoxes boxes;
     int reached = 0;
-    Form5 f(w.m, [&]() -> RegisterBoxes & {
+    Form5 f(w.m.link, [&]() -> RegisterBoxes & {
         ++reached;
         return boxes;
     });
@@ -448,7 +448,7 @@ void TestForm5::layout()
 
     MainWindowFixture w;
     PlainRegisterBoxes boxes;
-    Form5 f(w.m, [&]() -> RegisterBoxes & { return boxes; });
+    Form5 f(w.m.link, [&]() -> RegisterBoxes & { return boxes; });
     QCOMPARE(f.size(), twipsSize(4980, 4620));
     auto *control = f.findChild<QWidget *>(name);
     QVERIFY(control);

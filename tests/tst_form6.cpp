@@ -125,14 +125,15 @@ void TestForm6::filepathFromClicksAndTyping()
 
     w.clickFile(QStringLiteral("set1.hex"));
     QCOMPARE(f->Text1->text(), QStringLiteral("set1.hex"));
-    QCOMPARE(w.m.filepath, QDir::toNativeSeparators(dir.filePath(QStringLiteral("set1.hex"))));
+    QCOMPARE(w.m.image.filepath(),
+             QDir::toNativeSeparators(dir.filePath(QStringLiteral("set1.hex"))));
 
     f->Text1->clear();
     QTest::keyClicks(f->Text1, QStringLiteral("mine"));
-    QCOMPARE(w.m.filepath, QDir::toNativeSeparators(dir.filePath(QStringLiteral("mine"))));
+    QCOMPARE(w.m.image.filepath(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("mine"))));
 
     QVERIFY(f->setPath(dir.filePath(QStringLiteral("sub"))));
-    QCOMPARE(w.m.filepath, QDir::toNativeSeparators(dir.filePath(QStringLiteral("mine"))));
+    QCOMPARE(w.m.image.filepath(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("mine"))));
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -175,7 +176,7 @@ void TestForm6::save()
     QCOMPARE(w.questions, asked ? QStringList{texts::OverwriteQuestion} : QStringList());
     QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join(QLatin1Char('\n'))));
     const QString path = dir.filePath(saved);
-    QCOMPARE(w.m.filepath, QDir::toNativeSeparators(path));
+    QCOMPARE(w.m.image.filepath(), QDir::toNativeSeparators(path));
     if (written) {
         QByteArray entries;
         for (int i = 0; i < RegisterCount; ++i)

@@ -240,9 +240,9 @@ void TestImageTransfer::uploadPacing()
     QByteArray flat = pattern(n);
     if (positionOfThree >= 0)
         flat[positionOfThree] = 3;
-    f.m.bmpdata = imageOf(flat, 1);
+    f.image.setBitmap(imageOf(flat, 1), QString());
     const ImageBoxes boxes{"70000", "0", "", "", false};
-    QCOMPARE(senduncompressed(f.m, boxes, f.reporter), Outcome::Done);
+    QCOMPARE(senduncompressed(f.m, f.image, boxes, f.reporter), Outcome::Done);
     QVERIFY(f.reporter.messages.isEmpty());
 
     const QByteArray head = hex("03 03 02 00 13 70 11 01 03 03  02 00 11");
@@ -257,11 +257,11 @@ void TestImageTransfer::uploadCompressedSendsTrailingZero()
 {
     LinkFixture f;
     // Flattened 00 00 00 05 07 07 07 07 01 02 03 compresses to 12 bytes.
-    f.m.bmpdata = imageOf(hex("00 00 00 05 07 07 07 07 01 02 03"), 11);
-    QVERIFY(!compressimage(f.m).isEmpty());
-    QCOMPARE(f.m.complen, 12);
+    f.image.setBitmap(imageOf(hex("00 00 00 05 07 07 07 07 01 02 03"), 11), QString());
+    QVERIFY(!compressimage(f.image).isEmpty());
+    QCOMPARE(f.image.complen(), 12);
     const ImageBoxes boxes{"0", "0", "", "", true};
-    QCOMPARE(sendimage(f.m, boxes, f.reporter), Outcome::Done);
+    QCOMPARE(sendimage(f.m, f.image, boxes, f.reporter), Outcome::Done);
     const QByteArray stream = hex("03 00 00 01 05 04 07 00 03 01 02 03");
     // 13 data bytes, the last the 0 after the stream; each 3 travels as 3 0.
     QVERIFY(
@@ -275,8 +275,8 @@ void TestImageTransfer::uploadCompressedSendsTrailingZero()
 void TestImageTransfer::uploadProgressOfSmallImage()
 {
     LinkFixture f;
-    f.m.bmpdata = imageOf(pattern(64), 8); // RowBytes 8, Height 8
-    QCOMPARE(senduncompressed(f.m, {"0", "0", "", "", false}, f.reporter), Outcome::Done);
+    f.image.setBitmap(imageOf(pattern(64), 8), QString()); // RowBytes 8, Height 8
+    QCOMPARE(senduncompressed(f.m, f.image, {"0", "0", "", "", false}, f.reporter), Outcome::Done);
     QCOMPARE(f.reporter.maxima, QList<int>{64});
     QCOMPARE(f.reporter.values.last(), 63);
     QCOMPARE(f.reporter.lastSent, 64);
@@ -288,8 +288,8 @@ void TestImageTransfer::uploadProgressOfSmallImage()
 void TestImageTransfer::uploadProgressOfLargeImage()
 {
     LinkFixture f;
-    f.m.bmpdata = imageOf(pattern(1000), 100);
-    QCOMPARE(senduncompressed(f.m, {"0", "0", "", "", false}, f.reporter), Outcome::Done);
+    f.image.setBitmap(imageOf(pattern(1000), 100), QString());
+    QCOMPARE(senduncompressed(f.m, f.image, {"0", "0", "", "", false}, f.reporter), Outcome::Done);
     QCOMPARE(f.reporter.maxima, QList<int>{100});
     // Steps of 1000 div 100 + 1 = 11 bytes: the bar ends at 90, short of its maximum.
     QCOMPARE(f.reporter.values.last(), 90);
@@ -317,8 +317,9 @@ void TestImageTransfer::uploadFailures()
 
     LinkFixture f;
     f.module->faults.nakAt = faultAt;
-    f.m.bmpdata = imageOf(pattern(200), 4);
-    QCOMPARE(senduncompressed(f.m, {"0", "0", "", "", false}, f.reporter), Outcome::Failed);
+    f.image.setBitmap(imageOf(pattern(200), 4), QString());
+    QCOMPARE(senduncompressed(f.m, f.image, {"0", "0", "", "", false}, f.reporter),
+             Outcome::Failed);
     QCOMPARE(f.reporter.messages, QStringList{message});
     const qsizetype head = hex("03 03 02 00 13 00 00 00 03 03").size();
     const QByteArray rest = f.wire().mid(head);
@@ -360,8 +361,9 @@ void TestImageTransfer::uploadRefusals()
     LinkFixture f;
     f.host.address = address;
     if (pixels > 0)
-        f.m.bmpdata = imageOf(pattern(pixels), 4);
-    QCOMPARE(senduncompressed(f.m, {eeprom, "0", "", "", false}, f.reporter), Outcome::NotStarted);
+        f.image.setBitmap(imageOf(pattern(pixels), 4), QString());
+    QCOMPARE(senduncompressed(f.m, f.image, {eeprom, "0", "", "", false}, f.reporter),
+             Outcome::NotStarted);
     QCOMPARE(f.reporter.messages.size(), 1);
     QVERIFY2(f.reporter.messages.first().contains(mentions),
              qPrintable(f.reporter.messages.first()));
@@ -382,10 +384,10 @@ void TestImageTransfer::uploadThenShowLandsOnDisplay()
     LinkFixture f;
     QByteArray flat = pattern(16 * 12);
     flat.replace(20, 40, QByteArray(40, '\x03')); // a long run of escaped bytes
-    f.m.bmpdata = imageOf(flat, 16);
-    compressimage(f.m);
+    f.image.setBitmap(imageOf(flat, 16), QString());
+    compressimage(f.image);
     const ImageBoxes boxes{"4096", "512", "16", "12", compressed};
-    QCOMPARE(sendimage(f.m, boxes, f.reporter), Outcome::Done);
+    QCOMPARE(sendimage(f.m, f.image, boxes, f.reporter), Outcome::Done);
     QCOMPARE(transferimage(f.m, boxes, f.reporter), Outcome::Done);
     QVERIFY(f.reporter.messages.isEmpty());
     QCOMPARE(f.module->blocks().size(), 1);

@@ -1,4 +1,5 @@
 #include "image/imagetransfer.h"
+#include "link/exchangesession.h"
 #include "linkfixture.h"
 #include "startup/devicesearch.h"
 #include "texts.h"
@@ -401,16 +402,16 @@ void TestLink::exchangeGuardRefusesSecond()
 {
     LinkFixture f;
     {
-        Exchange first(f.m);
-        QVERIFY(bool(first));
+        ExchangeSession first(f.m);
+        QVERIFY(first.lock());
         QVERIFY(f.m.busy());
-        Exchange second(f.m);
-        QVERIFY(!second);
+        ExchangeSession second(f.m);
+        QVERIFY(!second.lock());
         QCOMPARE(f.host.refusals, 1);
     }
     QVERIFY(!f.m.busy());
-    Exchange again(f.m);
-    QVERIFY(bool(again));
+    ExchangeSession again(f.m);
+    QVERIFY(again.lock());
 }
 
 void TestLink::addressIsReadAtEveryFrame()

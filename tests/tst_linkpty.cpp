@@ -1,7 +1,7 @@
 // The link end to end: QSerialPort on a pseudo-terminal, tavik-sim at the other end, and
 // tavikctl on the same line.
 
-#include "app/module1.h"
+#include "link/link.h"
 #include "link/qtserialcontrol.h"
 #include "simprocess.h"
 #include "startup/devicesearch.h"

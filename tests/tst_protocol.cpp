@@ -193,9 +193,9 @@ void TestProtocol::decoderBlocks_data()
     QTest::addColumn<int>("blockLeft");       // after them
     QTest::addColumn<QByteArray>("expanded"); // expandStream's result
 
-    QTest::newRow("a run of one is one copy; expandStream takes it as damage")
-        << QByteArray::fromHex("01aa02bb") << -1 << QByteArray::fromHex("aabbbb") << -1 << 0
-        << QByteArray();
+    QTest::newRow("a run of one ends the stream")
+        << QByteArray::fromHex("020701aa02bb") << -1 << QByteArray::fromHex("0707") << 3 << 0
+        << QByteArray::fromHex("0707");
     QTest::newRow("a literal of none ends the stream")
         << QByteArray::fromHex("02070000050500010c") << -1 << QByteArray::fromHex("0707") << 4 << 0
         << QByteArray::fromHex("0707");

@@ -3,6 +3,7 @@
 
 #include "kit/busymark.h"
 #include "kit/twips.h"
+#include "link/exchangesession.h"
 #include "registers/registermap.h"
 #include "regwindowfixture.h"
 #include "texts.h"
@@ -112,7 +113,8 @@ void TestRegisterWindows::modifyRegistersWhileAnotherExchangeRuns()
     RegisterWindowFixture w;
     QSignalSpy refusals(w.form1.get(), &Form1::exchangeRefused);
     {
-        Exchange other(w.m);
+        ExchangeSession other(w.m.link);
+        QVERIFY(other.lock());
         w.modifyRegisters();
         QVERIFY(!w.form4());
         QCOMPARE(refusals.count(), 1);
@@ -121,7 +123,8 @@ void TestRegisterWindows::modifyRegistersWhileAnotherExchangeRuns()
     QVERIFY(w.form4() && w.form4()->isVisible());
     QCOMPARE(w.frames(CMD_READREGS), 4);
     w.form4()->hide();
-    Exchange other(w.m);
+    ExchangeSession other(w.m.link);
+    QVERIFY(other.lock());
     w.modifyRegisters();
     QVERIFY(w.form4()->isVisible());
     QCOMPARE(refusals.count(), 1);
@@ -341,7 +344,7 @@ void TestRegisterWindows::mainWindowClosesUnderRunningRead()
     QTimer::singleShot(40ms, w.form1.get(), [&] { w.form1->close(); });
     QTest::mouseClick(f4->Command3, Qt::LeftButton);
     QVERIFY(w.messages.isEmpty());
-    QVERIFY(!w.m.portOpen());
+    QVERIFY(!w.m.link.portOpen());
     w.settle();
     QVERIFY(!f4 && !f6 && !f7);
     // A box used now reaches no window.

@@ -1,11 +1,12 @@
 // tavik-sim's display end to end: pictures uploaded and transferred, and text written, over the
 // pseudo-terminal by the core's exchanges, then read back pixel for pixel from --snapshot.
 
-#include "app/module1.h"
 #include "bmpfixture.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "image/imagedocument.h"
 #include "image/imagetransfer.h"
+#include "link/link.h"
 #include "linkfixture.h"
 #include "screenfixture.h"
 #include "simprocess.h"
@@ -106,19 +107,20 @@ void TestSimScreen::pictureAppears()
     SimProcess sim(options);
     QVERIFY(!sim.device().isEmpty());
     PtyLink link(sim.device());
-    Module1 &m = link.m;
+    Link &m = link.m;
+    ImageDocument image;
     LoadResult loaded = loadBmp(picture);
     QVERIFY2(loaded.ok(), qPrintable(loaded.error));
-    m.bmpdata = *loaded.image;
-    compressimage(m);
+    image.setBitmap(*loaded.image, QString());
+    compressimage(image);
 
     const int displayRow = 320 * bits / 8;
     const int address = Top * displayRow + Left * bits / 8;
     const ImageBoxes boxes{QStringLiteral("1000"), QString::number(address),
-                           QString::number(m.bmpdata.RowBytes), QString::number(PictureHeight),
-                           compressed};
+                           QString::number(image.bmpdata().RowBytes),
+                           QString::number(PictureHeight), compressed};
     RecordingReporter reporter;
-    QCOMPARE(sendimage(m, boxes, reporter), Outcome::Done);
+    QCOMPARE(sendimage(m, image, boxes, reporter), Outcome::Done);
     QCOMPARE(transferimage(m, boxes, reporter), Outcome::Done);
     QVERIFY(reporter.messages.isEmpty());
 

@@ -9,6 +9,7 @@
 #include "startup/devicesearch.h"
 #include "startup/frmsplash.h"
 #include "texts.h"
+#include "windowfixture.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 
 using namespace tavik;
 namespace texts = tavik::test::texts;
+using tavik::test::control;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,13 +44,13 @@ struct Program {
     Program()
     {
         setMessageBoxFunction([this](QWidget *, const QString &text) { messages.append(text); });
-        m.setReplyTimeouts(VisibleWait, HiddenWait);
-        m.setControlProvider([this]() -> SerialControl * {
+        m.link.setReplyTimeouts(VisibleWait, HiddenWait);
+        m.link.setControlProvider([this]() -> SerialControl * {
             form1 = new Form1(m, line);
             return line;
         });
-        splash = std::make_unique<frmSplash>(m, [this]() -> Form1 & {
-            m.control();
+        splash = std::make_unique<frmSplash>(m.link, [this]() -> SplashMainWindow & {
+            m.link.control();
             return *form1;
         });
         QObject::connect(splash.get(), &frmSplash::statusChanged,
@@ -97,7 +99,8 @@ struct Program {
     }
     bool moduleButtonsEnabled() const
     {
-        return form1->Command4->isEnabled() && form1->Command5->isEnabled();
+        return control<QPushButton>(*form1, "Command4")->isEnabled() &&
+               control<QPushButton>(*form1, "Command5")->isEnabled();
     }
 
     Module1 m;
@@ -195,7 +198,7 @@ void TestSplash::firstSearch()
 
     Program p;
     p.wire(1, wiring, baudCode);
-    QCOMPARE(p.m.commport, quint8(0));
+    QCOMPARE(p.m.link.commport, quint8(0));
     p.splash->load();
 
     QVERIFY(p.splash->isVisible());
@@ -203,20 +206,20 @@ void TestSplash::firstSearch()
     QCOMPARE(p.splash->Label2->text(), statuses.last());
     QCOMPARE(p.splash->Label1->text(), texts::WaitAfterSearch);
     QVERIFY(p.messages.isEmpty());
-    QCOMPARE(p.m.commport, quint8(1));
-    QCOMPARE(p.m.baudrate, rate.toInt());
-    QVERIFY(!p.m.portOpen());
+    QCOMPARE(p.m.link.commport, quint8(1));
+    QCOMPARE(p.m.link.baudrate, rate.toInt());
+    QVERIFY(!p.m.link.portOpen());
 
     QVERIFY(p.form1);
     QVERIFY(!p.form1->isVisible());
-    QCOMPARE(p.form1->portFrame->title(), texts::portAt(rate));
+    QCOMPARE(control<QGroupBox>(*p.form1, "portFrame")->title(), texts::portAt(rate));
     QCOMPARE(p.moduleButtonsEnabled(), found);
     QVERIFY(p.option(1)->isChecked() && p.option(1)->isEnabled());
 
     // A later exchange opens the port at that rate.
     quint8 reply = 0;
     PortError error;
-    QVERIFY(probe(p.m, &reply, &error));
+    QVERIFY(probe(p.m.link, &reply, &error));
     QCOMPARE(p.line->baudRate(), rate.toInt());
     QCOMPARE(reply, found ? ACK : NOREPLY);
 }
@@ -252,7 +255,7 @@ void TestSplash::keys()
     p.key(key);
     QCOMPARE(p.statuses, statuses);
     QCOMPARE(p.line->openCount(), openings + int(statuses.filter(texts::Trying).size()));
-    QCOMPARE(p.m.commport, quint8(port));
+    QCOMPARE(p.m.link.commport, quint8(port));
     QCOMPARE(p.line->portNumber(), port);
     for (int n = 1; n <= 4; ++n) {
         QCOMPARE(p.option(n)->isChecked(), n == port);
@@ -273,14 +276,15 @@ void TestSplash::missingPort()
     QCOMPARE(p.statuses, tries(1));
     QCOMPARE(p.splash->Label2->text(), texts::trying(QStringLiteral("19200")));
     QCOMPARE(p.splash->Label1->text(), texts::WaitSearching);
-    QCOMPARE(p.form1->portFrame->title(), texts::PortCaption);
+    QCOMPARE(control<QGroupBox>(*p.form1, "portFrame")->title(), texts::PortCaption);
     QVERIFY(!p.moduleButtonsEnabled());
 
     p.messages.clear();
     p.wire(2, Wiring::Module, 0);
     p.key(Qt::Key_2);
     QCOMPARE(p.statuses, foundAt(5, QStringLiteral("9600")));
-    QCOMPARE(p.form1->portFrame->title(), texts::portAt(QStringLiteral("9600")));
+    QCOMPARE(control<QGroupBox>(*p.form1, "portFrame")->title(),
+             texts::portAt(QStringLiteral("9600")));
     QVERIFY(p.moduleButtonsEnabled());
     QVERIFY(p.messages.isEmpty());
 }
@@ -297,7 +301,8 @@ void TestSplash::laterFailureKeepsButtons()
     p.key(Qt::Key_4);
     QCOMPARE(p.statuses, notFound());
     QVERIFY(p.moduleButtonsEnabled());
-    QCOMPARE(p.form1->portFrame->title(), texts::portAt(QStringLiteral("57600")));
+    QCOMPARE(control<QGroupBox>(*p.form1, "portFrame")->title(),
+             texts::portAt(QStringLiteral("57600")));
 }
 
 // A key that arrives while a search waits for a reply starts nothing, now or later.
@@ -315,7 +320,7 @@ void TestSplash::keyDuringSearchIsIgnored()
     QVERIFY(pressedWhileSearching);
     QTest::qWait(100);
     QCOMPARE(p.statuses, notFound());
-    QCOMPARE(p.m.commport, quint8(1));
+    QCOMPARE(p.m.link.commport, quint8(1));
     QCOMPARE(p.line->portNumber(), 1);
     QVERIFY(p.option(1)->isChecked());
 }
@@ -357,7 +362,7 @@ void TestSplash::clickTargets()
     QCOMPARE(p.splash->isVisible(), !leaves);
     QCOMPARE(p.form1->isVisible(), leaves);
     QCOMPARE(p.form1->mainWindowVisible(), leaves);
-    QVERIFY(!p.m.aborted());
+    QVERIFY(!p.m.link.aborted());
 }
 
 // A click during a search shows the main window once the search has run its course (with the
@@ -374,10 +379,11 @@ void TestSplash::clickDuringSearchWaitsForItsEnd()
     p.splash->load();
     QVERIFY(!mainShownEarly);
     QCOMPARE(p.statuses, notFound());
-    QCOMPARE(p.form1->portFrame->title(), texts::portAt(QStringLiteral("57600")));
+    QCOMPARE(control<QGroupBox>(*p.form1, "portFrame")->title(),
+             texts::portAt(QStringLiteral("57600")));
     QVERIFY(p.form1->isVisible());
     QVERIFY(!p.splash->isVisible());
-    QVERIFY(!p.m.aborted());
+    QVERIFY(!p.m.link.aborted());
 }
 
 // With the fonts this platform offers, every text fits its label, the longest status included.
@@ -411,15 +417,15 @@ void TestSplash::searchOverPseudoTerminal()
     qputenv("TAVIK_COM1", sim.device().toLocal8Bit());
 
     Module1 m;
-    m.setReplyTimeouts(2s, 200ms);
+    m.link.setReplyTimeouts(2s, 200ms);
     Form1 *form1 = nullptr;
-    m.setControlProvider([&]() -> SerialControl * {
+    m.link.setControlProvider([&]() -> SerialControl * {
         form1 = new Form1(m, new QtSerialControl);
         return form1->serialControl();
     });
     QStringList statuses;
-    frmSplash splash(m, [&]() -> Form1 & {
-        m.control();
+    frmSplash splash(m.link, [&]() -> SplashMainWindow & {
+        m.link.control();
         return *form1;
     });
     connect(&splash, &frmSplash::statusChanged,
@@ -428,9 +434,10 @@ void TestSplash::searchOverPseudoTerminal()
     qunsetenv("TAVIK_COM1");
 
     QCOMPARE(statuses, foundAt(7, QStringLiteral("38400")));
-    QCOMPARE(form1->portFrame->title(), texts::portAt(QStringLiteral("38400")));
-    QVERIFY(form1->Command4->isEnabled());
-    QVERIFY(!m.portOpen());
+    QCOMPARE(control<QGroupBox>(*form1, "portFrame")->title(),
+             texts::portAt(QStringLiteral("38400")));
+    QVERIFY(control<QPushButton>(*form1, "Command4")->isEnabled());
+    QVERIFY(!m.link.portOpen());
     delete form1;
 
     // Six tries at the wrong speeds heard nothing; the seventh set the display address.

@@ -1,6 +1,7 @@
 // The character-mode exchanges on the in-process simulated line: their frames, where they wait,
 // their messages, and what they refuse before sending anything.
 
+#include "link/exchangesession.h"
 #include "link/link.h"
 #include "linkfixture.h"
 #include "text/textexchange.h"
@@ -233,7 +234,8 @@ void TestTextExchange::refusals()
 void TestTextExchange::refusedWhileAnotherExchangeRuns()
 {
     LinkFixture f;
-    Exchange running(f.m);
+    ExchangeSession running(f.m);
+    QVERIFY(running.lock());
     QCOMPARE(sendtext(f.m, QStringLiteral("A"), f.reporter), Outcome::NotStarted);
     QCOMPARE(setposition(f.m, 0, 0, f.reporter), Outcome::NotStarted);
     QCOMPARE(f.host.refusals, 2);

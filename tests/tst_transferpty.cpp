@@ -1,10 +1,11 @@
 // Upload and display transfer end to end: QSerialPort on a pseudo-terminal with tavik-sim, and
 // tavikctl on the same line.
 
-#include "app/module1.h"
 #include "bmpfixture.h"
 #include "image/compressor.h"
+#include "image/imagedocument.h"
 #include "image/imagetransfer.h"
+#include "link/link.h"
 #include "link/qtserialcontrol.h"
 #include "linkfixture.h"
 #include "simprocess.h"
@@ -64,24 +65,25 @@ void TestTransferPty::uploadAndShow()
     QVERIFY(!sim.device().isEmpty());
 
     PtyLink link(sim.device());
-    Module1 &m = link.m;
+    Link &m = link.m;
+    ImageDocument image;
     // 200 rows of 16 bytes: several DC4 groups, all on the display.
     QByteArray pixels;
     for (int i = 0; i < 200 * 16; ++i)
         pixels.append(char(i % 97 < 40 ? 3 : i % 251));
-    m.bmpdata = imageOf(pixels, 16);
-    compressimage(m);
+    image.setBitmap(imageOf(pixels, 16), QString());
+    compressimage(image);
     const QByteArray flat = pixels;
 
     RecordingReporter reporter;
     const ImageBoxes boxes{QStringLiteral("70000"), QStringLiteral("512"), QStringLiteral("16"),
                            QStringLiteral("200"), compressed};
-    QCOMPARE(sendimage(m, boxes, reporter), Outcome::Done);
+    QCOMPARE(sendimage(m, image, boxes, reporter), Outcome::Done);
     QCOMPARE(transferimage(m, boxes, reporter), Outcome::Done);
     QVERIFY(reporter.messages.isEmpty());
 
     const QJsonObject state = sim.stop();
-    const QByteArray stored = compressed ? m.compdata.left(m.complen + 1) : flat;
+    const QByteArray stored = compressed ? image.compdata().left(image.complen() + 1) : flat;
     const QJsonArray memory = state.value(QStringLiteral("memory")).toArray();
     QCOMPARE(memory.size(), 1);
     QCOMPARE(memory.first().toObject().value(QStringLiteral("address")).toInt(), 70000);

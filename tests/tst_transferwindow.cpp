@@ -72,9 +72,9 @@ private Q_SLOTS:
 void TestTransferWindow::uploadShowsSendingWindowAndLocksActions()
 {
     MainWindow w;
-    w.m.bmpdata = imageOf(picture(256), 16);
+    w.m.image.setBitmap(imageOf(picture(256), 16), QString());
     w.module->faults.delayMs = 30; // every reply a little late, so the upload can be watched
-    w.form1->Text2->setText(QStringLiteral("4096"));
+    control<QLineEdit>(*w.form1, "Text2")->setText(QStringLiteral("4096"));
 
     bool seen = false;
     QTimer::singleShot(60ms, [&] {
@@ -84,25 +84,25 @@ void TestTransferWindow::uploadShowsSendingWindowAndLocksActions()
         QCOMPARE(sending->windowTitle(), texts::Sending);
         QCOMPARE(sending->ProgressBar1->minimum(), 0);
         QCOMPARE(sending->ProgressBar1->maximum(), 100); // 256 bytes: a bar in percent
-        QVERIFY(!w.form1->Command2->isEnabled());
-        QVERIFY(!w.form1->Command3->isEnabled());
-        QVERIFY(!w.form1->Command4->isEnabled());
+        QVERIFY(!control<QPushButton>(*w.form1, "Command2")->isEnabled());
+        QVERIFY(!control<QPushButton>(*w.form1, "Command3")->isEnabled());
+        QVERIFY(!control<QPushButton>(*w.form1, "Command4")->isEnabled());
         QCOMPARE(w.form1->cursor().shape(), Qt::WaitCursor);
         // No close box, nor any other window button.
         const Qt::WindowFlags flags = sending->windowFlags();
         QVERIFY(flags & Qt::CustomizeWindowHint);
         QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
     });
-    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command2"), Qt::LeftButton);
 
     QVERIFY(seen);
     QVERIFY(w.messages.isEmpty());
     QVERIFY(!w.sendingWindow());
     QCOMPARE(w.module->memory(4096, 256), picture(256));
-    QVERIFY(w.form1->Command2->isEnabled());
-    QVERIFY(w.form1->Command4->isEnabled());
+    QVERIFY(control<QPushButton>(*w.form1, "Command2")->isEnabled());
+    QVERIFY(control<QPushButton>(*w.form1, "Command4")->isEnabled());
     QCOMPARE(w.form1->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!w.m.portOpen());
+    QVERIFY(!w.m.link.portOpen());
 }
 
 void TestTransferWindow::uploadFollowsTheTickAtTheClick_data()
@@ -117,37 +117,37 @@ void TestTransferWindow::uploadFollowsTheTickAtTheClick()
     QFETCH(bool, ticked);
     MainWindow w;
     const QByteArray flat = QByteArray(100, 'A') + picture(28);
-    w.m.bmpdata = imageOf(flat, 16);
-    compressimage(w.m);
-    w.form1->Check1->setChecked(ticked);
-    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    w.m.image.setBitmap(imageOf(flat, 16), QString());
+    compressimage(w.m.image);
+    control<QCheckBox>(*w.form1, "Check1")->setChecked(ticked);
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command2"), Qt::LeftButton);
     QVERIFY(w.messages.isEmpty());
-    const QByteArray expected = ticked ? w.m.compdata.left(w.m.complen + 1) : flat;
+    const QByteArray expected = ticked ? w.m.image.compdata().left(w.m.image.complen() + 1) : flat;
     QCOMPARE(w.module->memory(0, quint32(expected.size())), expected);
 }
 
 void TestTransferWindow::uploadFailureClosesEverything()
 {
     MainWindow w;
-    w.m.bmpdata = imageOf(picture(200), 8);
+    w.m.image.setBitmap(imageOf(picture(200), 8), QString());
     w.module->faults.nakAt = 3; // the second DC4
-    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command2"), Qt::LeftButton);
     QCOMPARE(w.messages, QStringList{texts::NoDc4});
     QVERIFY(!w.sendingWindow());
-    QVERIFY(!w.m.portOpen());
+    QVERIFY(!w.m.link.portOpen());
     QCOMPARE(w.form1->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(w.form1->Command2->isEnabled());
+    QVERIFY(control<QPushButton>(*w.form1, "Command2")->isEnabled());
 }
 
 void TestTransferWindow::transferReadsTheBoxes()
 {
     MainWindow w;
-    w.form1->Text2->setText(QStringLiteral("&H400"));
-    w.form1->Text3->setText(QStringLiteral("70000"));
-    w.form1->Text4->setText(QStringLiteral("16"));
-    w.form1->Text5->setText(QStringLiteral("64"));
-    w.form1->Check1->setChecked(true);
-    QTest::mouseClick(w.form1->Command3, Qt::LeftButton);
+    control<QLineEdit>(*w.form1, "Text2")->setText(QStringLiteral("&H400"));
+    control<QLineEdit>(*w.form1, "Text3")->setText(QStringLiteral("70000"));
+    control<QLineEdit>(*w.form1, "Text4")->setText(QStringLiteral("16"));
+    control<QLineEdit>(*w.form1, "Text5")->setText(QStringLiteral("64"));
+    control<QCheckBox>(*w.form1, "Check1")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command3"), Qt::LeftButton);
     QVERIFY(w.messages.isEmpty());
     const QByteArray expected =
         QByteArray::fromHex("0303020012701101 0303 020013000400 0303 02001c0f003f00 0303");
@@ -161,13 +161,14 @@ void TestTransferWindow::transferReadsTheBoxes()
 void TestTransferWindow::focusReturnsToTheButton()
 {
     MainWindow w;
-    w.m.bmpdata = imageOf(picture(256), 16);
-    w.form1->Text4->setText(QStringLiteral("16"));
-    w.form1->Text5->setText(QStringLiteral("16"));
+    w.m.image.setBitmap(imageOf(picture(256), 16), QString());
+    control<QLineEdit>(*w.form1, "Text4")->setText(QStringLiteral("16"));
+    control<QLineEdit>(*w.form1, "Text5")->setText(QStringLiteral("16"));
     w.form1->show();
     QApplication::setActiveWindow(w.form1.get());
     QVERIFY(QTest::qWaitForWindowActive(w.form1.get()));
-    for (QPushButton *button : {w.form1->Command2, w.form1->Command3}) {
+    for (QPushButton *button :
+         {control<QPushButton>(*w.form1, "Command2"), control<QPushButton>(*w.form1, "Command3")}) {
         button->setFocus(Qt::MouseFocusReason);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(w.form1->focusWidget(), button);
@@ -178,32 +179,32 @@ void TestTransferWindow::focusReturnsToTheButton()
 void TestTransferWindow::refusedBoxSendsNothing()
 {
     MainWindow w;
-    w.form1->Text6->setText(QStringLiteral("256"));
-    w.form1->Text4->setText(QStringLiteral("16"));
-    w.form1->Text5->setText(QStringLiteral("64"));
-    QTest::mouseClick(w.form1->Command3, Qt::LeftButton);
+    control<QLineEdit>(*w.form1, "Text6")->setText(QStringLiteral("256"));
+    control<QLineEdit>(*w.form1, "Text4")->setText(QStringLiteral("16"));
+    control<QLineEdit>(*w.form1, "Text5")->setText(QStringLiteral("64"));
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command3"), Qt::LeftButton);
     QCOMPARE(w.messages,
              QStringList{QStringLiteral(
                  "The \"Address\" box must hold a whole number from 0 to 255; it holds \"256\".")});
     QVERIFY(w.line->wire().isEmpty());
-    QVERIFY(w.form1->Command3->isEnabled());
+    QVERIFY(control<QPushButton>(*w.form1, "Command3")->isEnabled());
 }
 
 void TestTransferWindow::closingMainWindowDuringUpload()
 {
     MainWindow w;
-    w.m.bmpdata = imageOf(picture(512), 16);
+    w.m.image.setBitmap(imageOf(picture(512), 16), QString());
     w.module->faults.noReplyAt = 2; // the stream waits for a DC4 that never comes
-    w.m.setReplyTimeouts(20s, 20s);
+    w.m.link.setReplyTimeouts(20s, 20s);
     w.form1->show();
     QTimer::singleShot(50ms, [&] { w.form1->close(); });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w.form1->Command2, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command2"), Qt::LeftButton);
     QVERIFY(clock.elapsed() < 10000);
     QVERIFY(w.messages.isEmpty()); // the exchange ends without a word
     QVERIFY(!w.sendingWindow());
-    QVERIFY(!w.m.portOpen());
+    QVERIFY(!w.m.link.portOpen());
 }
 
 QTEST_MAIN(TestTransferWindow)

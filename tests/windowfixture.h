@@ -9,10 +9,13 @@
 #include "sim/simserialcontrol.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringList>
 #include <chrono>
 #include <memory>
@@ -28,9 +31,9 @@ struct MainWindowFixture {
             messageParents.append(parent);
         });
         module = &line->attachModule(1);
-        m.commport = commport;
-        m.baudrate = 19200;
-        m.setReplyTimeouts(2s, 50ms);
+        m.link.commport = commport;
+        m.link.baudrate = 19200;
+        m.link.setReplyTimeouts(2s, 50ms);
         form1 = std::make_unique<Form1>(m, line);
     }
     ~MainWindowFixture()
@@ -51,6 +54,16 @@ struct MainWindowFixture {
     QStringList messages;
     QList<QWidget *> messageParents; // the window each message box was shown over
 };
+
+// A control of a window by its name; the test stops where there is none.
+template <typename T> T *control(const QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("%s has no %s named %s", qPrintable(window.objectName()),
+               T::staticMetaObject.className(), name);
+    return found;
+}
 
 // What a control shows as its caption: a frame's title, a button's or a label's text, a box's
 // text; empty for any other control.

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/module1.h"
+#include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/form2.h"
 #include "image/form3.h"
@@ -45,7 +46,7 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
     , m_module(m)
     , m_control(control)
     , m_reporter(std::make_unique<WidgetReporter>(this))
-    , m_registerWindows(std::make_unique<RegisterWindows>(m, m.filepath))
+    , m_registerWindows(std::make_unique<RegisterWindows>(m.link, m.image.filepath()))
 {
     setUpWindow(this, "Form1", QStringLiteral("TAVIK Image Download Utility"),
                 twipsSize(ClientWidth, ClientHeight), WindowBorder::Fixed);
@@ -54,9 +55,13 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
 
     if (m_control && !m_control->parent())
         m_control->setParent(this);
-    m_module.setControl(m_control);
-    m_module.setHost(this);
+    m_module.link.setControl(m_control);
+    m_module.link.setHost(this);
     doports();
+
+    connect(&m_module.image, &ImageDocument::bitmapLoaded, this, &Form1::showBitmap);
+    connect(&m_module.image, &ImageDocument::compressed, this,
+            [this](qint32 complen) { Label5->setText(compressedSizeLine(complen)); });
 
     // The register windows join the closing order as they are loaded.
     RegisterWindows *windows = m_registerWindows.get();
@@ -70,8 +75,8 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
 
 Form1::~Form1()
 {
-    if (m_module.host() == this)
-        m_module.setHost(nullptr);
+    if (m_module.link.host() == this)
+        m_module.link.setHost(nullptr);
 }
 
 void Form1::buildControls()
@@ -191,10 +196,10 @@ void Form1::doports()
     updatePortTooltips();
 
     // While the port is open the port number cannot change; the options stay greyed.
-    if (m_module.portOpen())
+    if (m_module.link.portOpen())
         return;
 
-    const int n = m_module.commport;
+    const int n = m_module.link.commport;
     if (n < 1 || n > 4) {
         m_portOptions->setExclusive(false);
         for (QAbstractButton *o : m_portOptions->buttons())
@@ -225,7 +230,7 @@ void Form1::portOptionClicked(int n)
     // Also while the port is open: the control keeps the number for its next opening.
     if (m_control)
         m_control->setPortNumber(n);
-    m_module.commport = quint8(n);
+    m_module.link.commport = quint8(n);
 }
 
 void Form1::spinnerMoved()
@@ -255,7 +260,9 @@ void Form1::chooseBitmap()
     // A chooser that has been closed is on its way out; the next one starts afresh.
     QWidget *chooser = otherWindow(OtherWindow::Form2);
     if (!chooser || !chooser->isVisible()) {
-        chooser = new Form2(*this);
+        chooser = new Form2(m_module.image);
+        // Nothing of it outlives the main window.
+        connect(this, &QObject::destroyed, chooser, &QObject::deleteLater);
         setOtherWindow(OtherWindow::Form2, chooser);
         chooser->show();
         return;
@@ -266,14 +273,36 @@ void Form1::chooseBitmap()
 
 void Form1::compressData()
 {
-    const QString line = compressimage(m_module);
-    if (!line.isEmpty())
-        Label5->setText(line);
+    // The compressed-size line follows the document's signal.
+    compressimage(m_module.image);
+}
+
+void Form1::showBitmap(const QString &path)
+{
+    Text1->setText(path);
+    showPictureFile(Image1, path);
+    const BmpImage &image = m_module.image.bmpdata();
+    Label2->setText(attributeLine(image));
+    // The block that the display transfer copies: RowBytes bytes wide, Height rows high.
+    Text4->setText(QString::number(image.RowBytes));
+    Text5->setText(QString::number(image.Height));
+    enableImageButtons();
+    // The stream in compdata belongs to the image before. Unticking here is no click of the
+    // user's, so it does not compress.
+    Check1->setChecked(false);
+    Label5->setText(QStringLiteral("0 Bytes"));
 }
 
 void Form1::setPortCaption(const QString &text)
 {
     portFrame->setTitle(text);
+}
+
+void Form1::showMainWindow()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 ImageBoxes Form1::imageBoxes() const
@@ -307,14 +336,14 @@ void Form1::sendImage()
     withActionsLocked([&] {
         UploadReporter upload(
             reporter(), [this](QWidget *window) { setOtherWindow(OtherWindow::Form3, window); });
-        sendimage(m_module, boxes, upload);
+        sendimage(m_module.link, m_module.image, boxes, upload);
     });
 }
 
 void Form1::transferImage()
 {
     const ImageBoxes boxes = imageBoxes();
-    withActionsLocked([&] { transferimage(m_module, boxes, reporter()); });
+    withActionsLocked([&] { transferimage(m_module.link, boxes, reporter()); });
 }
 
 Reporter &Form1::reporter()
@@ -336,7 +365,8 @@ void Form1::characterSet()
         open->activateWindow();
         return;
     }
-    auto *window = new Form5(m_module, [this]() -> RegisterBoxes & { return registerBoxes(); });
+    auto *window =
+        new Form5(m_module.link, [this]() -> RegisterBoxes & { return registerBoxes(); });
     setOtherWindow(OtherWindow::Form5, window);
     window->open();
 }
@@ -382,7 +412,7 @@ void Form1::closeEvent(QCloseEvent *event)
     }
     // Ends a wait still running under an exchange and closes the port; that exchange then ends
     // without further messages.
-    m_module.abort();
+    m_module.link.abort();
     event->accept();
     Q_EMIT programEnds();
 }

@@ -2,6 +2,7 @@
 
 #include "image/imagetransfer.h"
 #include "link/link.h"
+#include "startup/frmsplash.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@ class QScrollBar;
 
 namespace tavik {
 
-class Module1;
+struct Module1;
 class RegisterBoxes;
 class RegisterWindows;
 class Reporter;
@@ -34,7 +35,12 @@ class WidgetReporter;
 // It is created hidden by the first use of the serial control, so that doports has set the port
 // number before the port is first opened, and shown when the splash window is dismissed. Closing
 // it closes every other window and the port, and the program ends.
-class Form1 final : public QWidget, public LinkHost {
+//
+// It shows the image document: a bitmap loaded (by the chooser or any other way) fills the file
+// name box, the preview, the attribute line and the block size, enables the image buttons and
+// clears "Use compressed data."; a compression shows the stream's size. No other window writes
+// into its controls.
+class Form1 final : public QWidget, public LinkHost, public SplashMainWindow {
     Q_OBJECT
 public:
     // Takes the serial control (and adopts it when it has no parent), makes itself the link's
@@ -50,10 +56,10 @@ public:
     // Sets up the port options: all four greyed; then, unless the port is open, the option of
     // commport selected and enabled and the control's port number set to it. Ends the program
     // when the system's list of serial ports cannot be read.
-    void doports();
+    void doports() override;
 
     // "Modify Registers" and "Character set", enabled by a search that found the module.
-    void enableModuleButtons();
+    void enableModuleButtons() override;
     // "Send image to EEprom" and "Transfer image to display", enabled once a bitmap is loaded.
     void enableImageButtons();
 
@@ -73,7 +79,10 @@ public:
     void transferImage();
 
     // The "Port" frame's caption, "Port at 19200 Baud" after a search.
-    void setPortCaption(const QString &text);
+    void setPortCaption(const QString &text) override;
+
+    // Shown, raised and activated when the splash window is left.
+    void showMainWindow() override;
 
     // The address spinner's value, 0..255.
     int addressSpinnerValue() const;
@@ -112,8 +121,17 @@ public:
     bool mainWindowVisible() const override;
     void refused() override;
 
-    // The controls. Public as a form's controls are: the other windows fill the file name box,
-    // the preview, the attribute line, the block size boxes and the compressed-size line.
+Q_SIGNALS:
+    // A second exchange was refused while one ran (after the beep).
+    void exchangeRefused();
+    // The window has closed the other windows and the port: the program ends now.
+    void programEnds();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The controls, by their names (each also the control's object name).
     QGroupBox *bmpFrame = nullptr; // "BMP filename"
     QPushButton *Command1 = nullptr;
     QLineEdit *Text1 = nullptr;
@@ -148,17 +166,8 @@ public:
     QLabel *Label4 = nullptr;
     QLineEdit *Text5 = nullptr;
 
-Q_SIGNALS:
-    // A second exchange was refused while one ran (after the beep).
-    void exchangeRefused();
-    // The window has closed the other windows and the port: the program ends now.
-    void programEnds();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void buildControls();
+    void showBitmap(const QString &path);
     QRadioButton *portOption(int n) const;
     void portOptionClicked(int n);
     void spinnerMoved();

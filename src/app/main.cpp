@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     if (const QByteArray trace = qgetenv("TAVIK_TRACE"); !trace.isEmpty()) {
         QString reason;
         if (std::unique_ptr<WireTrace> wire = WireTrace::appendTo(decodeFileName(trace), &reason))
-            m.setTrace(std::move(wire));
+            m.link.setTrace(std::move(wire));
         else
             std::fprintf(stderr, "tavik: cannot open the trace file %s: %s\n", trace.constData(),
                          qPrintable(reason));
@@ -48,18 +48,18 @@ int main(int argc, char *argv[])
     const auto ending = [] {
         QCoreApplication::exit(0);
     };
-    m.setControlProvider([&]() -> SerialControl * {
+    m.link.setControlProvider([&]() -> SerialControl * {
         form1 = std::make_unique<Form1>(m, new QtSerialControl);
         QObject::connect(form1.get(), &Form1::programEnds, &app, ending);
         return form1->serialControl();
     });
-    const auto mainWindow = [&]() -> Form1 & {
+    const auto mainWindow = [&]() -> SplashMainWindow & {
         if (!form1)
-            m.control();
+            m.link.control();
         return *form1;
     };
 
-    QPointer<frmSplash> splash = new frmSplash(m, mainWindow);
+    QPointer<frmSplash> splash = new frmSplash(m.link, mainWindow);
     splash->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(splash, &frmSplash::programEnds, &app, ending);
     // Loaded from the event loop, so that an early end of the program reaches a running loop.

@@ -2,7 +2,6 @@
 
 #include "common/leadingnumber.h"
 #include "common/reporter.h"
-#include "link/link.h"
 
 namespace tavik {
 
@@ -25,14 +24,6 @@ std::optional<qint64> readBox(const QString &text, const QString &box, qint64 mi
         return std::nullopt;
     }
     return *value;
-}
-
-bool checkAddressBox(const Link &link, Reporter &report)
-{
-    if (link.addressByte())
-        return true;
-    report.message(rangeMessage(QStringLiteral("Address"), 0, 255, link.host()->addressText()));
-    return false;
 }
 
 } // namespace tavik

@@ -6,7 +6,6 @@
 
 namespace tavik {
 
-class Link;
 class Reporter;
 
 // "The "EEprom Add" box must hold a whole number from 0 to 16777215; it holds "-5"."
@@ -17,8 +16,5 @@ QString rangeMessage(const QString &box, qint64 min, qint64 max, const QString &
 // less one, and the one is taken off before the rounding).
 std::optional<qint64> readBox(const QString &text, const QString &box, qint64 min, qint64 max,
                               Reporter &report, double offset = 0);
-
-// The main window's address box, which every frame carries after STX: refused outside 0..255.
-bool checkAddressBox(const Link &link, Reporter &report);
 
 } // namespace tavik

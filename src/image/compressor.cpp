@@ -1,7 +1,7 @@
 #include "image/compressor.h"
 
-#include "app/module1.h"
 #include "image/bmploader.h"
+#include "image/imagedocument.h"
 
 #include <utility>
 
@@ -65,15 +65,15 @@ QString compressedSizeLine(qint32 complen)
     return QLatin1Char(' ') + QString::number(complen) + QStringLiteral(" Bytes");
 }
 
-QString compressimage(Module1 &m)
+QString compressimage(ImageDocument &document)
 {
-    if (m.bmpdata.Height == 0)
+    if (document.bmpdata().Height == 0)
         return {};
-    QByteArray stream = compressStream(flatten(m.bmpdata));
-    m.complen = static_cast<qint32>(stream.size());
+    QByteArray stream = compressStream(flatten(document.bmpdata()));
+    const auto complen = static_cast<qint32>(stream.size());
     stream.append(CompressedTail, '\0');
-    m.compdata = std::move(stream);
-    return compressedSizeLine(m.complen);
+    document.setCompressed(std::move(stream), complen);
+    return compressedSizeLine(complen);
 }
 
 } // namespace tavik

@@ -6,7 +6,7 @@
 
 namespace tavik {
 
-class Module1;
+class ImageDocument;
 
 // Zero bytes kept in compdata after the stream. The upload sends the stream with the byte after
 // it, which must be there and be 0.
@@ -23,9 +23,9 @@ QByteArray compressStream(const QByteArray &flat);
 // The compressed-size line: " 1234 Bytes".
 QString compressedSizeLine(qint32 complen);
 
-// Compresses m.bmpdata into m.compdata (the stream, then CompressedTail zero bytes) and
-// m.complen, and gives the compressed-size line for the main window. With no image loaded
+// Compresses the document's bitmap into its compdata (the stream, then CompressedTail zero bytes)
+// and complen, and gives the compressed-size line for the main window. With no image loaded
 // (Height 0) nothing changes and the text is empty.
-QString compressimage(Module1 &m);
+QString compressimage(ImageDocument &document);
 
 } // namespace tavik

@@ -1,16 +1,13 @@
 #include "image/form2.h"
 
-#include "app/form1.h"
-#include "app/module1.h"
+#include "image/imagedocument.h"
 #include "image/readbmp.h"
 #include "kit/controls.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,31 +20,19 @@ namespace {
 constexpr int ClientWidth = 4332;
 constexpr int ClientHeight = 3096;
 
-// Shows the picture in the file, stretched to the box by the label. A file the platform's
-// picture loader cannot read leaves the box empty.
-void showPicture(QLabel *box, const QString &path)
-{
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        box->clear();
-    else
-        box->setPixmap(QPixmap::fromImage(picture));
-}
-
 } // namespace
 
-Form2::Form2(Form1 &main)
+Form2::Form2(ImageDocument &document)
     : QWidget(nullptr, FixedWindowFlags)
-    , m_main(&main)
+    , m_document(&document)
 {
     setUpWindow(this, "Form2", QStringLiteral("File"), twipsSize(ClientWidth, ClientHeight),
                 WindowBorder::Fixed);
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
 
-    // Nothing here outlives the main window whose fields it fills.
-    connect(&main, &QObject::destroyed, this, &QObject::deleteLater);
+    // Nothing here outlives the document it loads into.
+    connect(&document, &QObject::destroyed, this, &QObject::deleteLater);
 
     centreOnScreen(this);
 }
@@ -56,7 +41,7 @@ void Form2::buildControls()
 {
     Text1 = place(new QLineEdit(this), "Text1", twipsRect(60, 60, 4215, 315), defaultFont());
 
-    m_lists = new FileLists(this, QStringLiteral("*.bmp"), m_main->module().filepath,
+    m_lists = new FileLists(this, QStringLiteral("*.bmp"), m_document->filepath(),
                             twipsRect(60, 420, 2175, 1608), twipsRect(2280, 420, 1995, 1152),
                             twipsRect(2280, 1680, 1995, 288));
     File1 = m_lists->File1;
@@ -106,20 +91,18 @@ void Form2::fileClicked(const QString &name)
 
 void Form2::showChosen(const QString &name)
 {
-    if (!m_main)
+    if (!m_document)
         return;
     Text1->setText(name);
-    showPicture(Image1, m_main->module().filepath);
+    showPictureFile(Image1, m_document->filepath());
 }
 
 void Form2::ok()
 {
-    if (!m_main)
+    if (!m_document)
         return;
-    Form1 &main = *m_main;
-    Module1 &m = main.module();
     // The name box is not read: what the user typed there is not a path anyone built.
-    const QString path = m.filepath;
+    const QString path = m_document->filepath();
     if (path.isEmpty()) {
         showMessageBox(this, QStringLiteral("No bitmap has been chosen. Click a file in the list, "
                                             "then OK."));
@@ -133,22 +116,13 @@ void Form2::ok()
         return;
     }
 
-    // The file is read before anything changes, so a file the loader refuses leaves the main
-    // window, the image and its compression as they were; once it is read, the main window takes
-    // the name and the picture, then the attributes.
+    // The file is read before anything changes, so a file the loader refuses leaves the image,
+    // its compression and the main window as they were.
     // A refusal is told over the chooser: over the main window, the window manager would raise
     // that above the chooser, which then looks closed.
     WidgetReporter report(this);
-    const bool loaded = readbmp(path, m.bmpdata, main, report, [&] {
-        main.Text1->setText(path);
-        showPicture(main.Image1, path);
-    });
-    if (!loaded)
+    if (!readbmp(path, *m_document, report))
         return;
-    // The stream in compdata belongs to the image before. Unticking here is no click of the
-    // user's, so it does not compress.
-    main.Check1->setChecked(false);
-    main.Label5->setText(QStringLiteral("0 Bytes"));
     close();
 }
 

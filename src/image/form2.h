@@ -16,19 +16,19 @@ class QTreeWidget;
 
 namespace tavik {
 
-class Form1;
+class ImageDocument;
 
 // The bitmap chooser, "File": a drive list, a directory list and the list of the directory's
 // "*.bmp" files (matched without regard to case). Clicking a file builds filepath, shows its name
-// and previews it; "OK" loads it into the main window and closes the chooser; "Cancel" and the
-// close box only close it.
+// and previews it; "OK" makes it the document's bitmap (the main window, following the document,
+// shows it) and closes the chooser; "Cancel" and the close box only close it.
 //
 // Modeless and without an owner; deleted when closed, so every opening starts on the process's
 // current directory with an empty name box and preview.
 class Form2 final : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(Form1 &main);
+    explicit Form2(ImageDocument &document);
 
     // The directory list's path, absolute and with '/' separators.
     QString path() const;
@@ -65,7 +65,7 @@ private:
     void clearPreview();
     void showChosen(const QString &name);
 
-    QPointer<Form1> m_main;
+    QPointer<ImageDocument> m_document;
     FileLists *m_lists = nullptr;
 };
 

@@ -1,9 +1,10 @@
 #include "image/imagetransfer.h"
 
-#include "app/module1.h"
 #include "common/boxes.h"
-#include "common/reporter.h"
 #include "image/bmploader.h"
+#include "image/imagedocument.h"
+#include "link/exchangesession.h"
+#include "link/link.h"
 
 namespace tavik {
 
@@ -14,64 +15,41 @@ const QString DisplayAddBox = QStringLiteral("Display Add");
 const QString BlockXBox = QStringLiteral("Block Size X");
 const QString BlockYBox = QStringLiteral("Block Size Y");
 
-// A message from the exchange, unless the program is closing under it.
-void fail(Module1 &m, Reporter &report, const char *text)
-{
-    if (!m.aborted())
-        report.message(QString::fromLatin1(text));
-}
-
-bool openPort(Module1 &m, Reporter &report)
-{
-    PortError error;
-    if (m.setupport(&error))
-        return true;
-    report.message(Link::openErrorText(m.commport, error));
-    return false;
-}
-
 // The upload proper, once every value has been checked. total is the progress total P.
-Outcome upload(Module1 &m, quint32 address, const QByteArray &data, qint64 total, Reporter &report)
+Outcome upload(ExchangeSession &session, quint32 address, const QByteArray &data, qint64 total,
+               Reporter &report)
 {
-    if (!openPort(m, report))
-        return Outcome::NotStarted;
+    Link &link = session.link();
+    if (!session.open())
+        return session.outcome();
     report.busy(true);
     report.sendingShown();
 
-    bool ok = false;
-    m.sendaddress(CMD_MEMADDR, address, true);
-    if (m.getreply() != ACK) {
-        fail(m, report, NoAckText);
-    } else {
-        m.sendstx();
-        m.sendbyte(CMD_WRITEMEM);
+    link.sendaddress(CMD_MEMADDR, address, true);
+    if (session.expect(ACK, NoAckText)) {
+        link.sendstx();
+        link.sendbyte(CMD_WRITEMEM);
         report.sendingMaximum(sendingMaximum(total));
         const qint64 n = data.size();
-        const bool paced = m.sendpaced(
+        const bool paced = link.sendpaced(
             data, [&](qint64 i) { report.sendingProgress(sendingValue(i, total), i + 1, n); });
         if (!paced) {
-            fail(m, report, NoDc4UploadText);
+            session.fail(QString::fromLatin1(NoDc4UploadText));
         } else {
-            m.sendetx();
-            if (m.getreply() != ACK)
-                fail(m, report, NoAck2Text);
-            else
-                ok = true;
+            link.sendetx();
+            session.expect(ACK, NoAck2Text);
         }
     }
 
     report.busy(false);
-    m.closeport();
+    const Outcome outcome = session.finish();
     report.sendingClosed();
-    return ok ? Outcome::Done : Outcome::Failed;
+    return outcome;
 }
 
 // The checks every upload makes before the port is opened.
-std::optional<quint32> uploadAddress(Module1 &m, const ImageBoxes &boxes, qint64 n,
-                                     Reporter &report)
+std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter &report)
 {
-    if (!checkAddressBox(m, report))
-        return std::nullopt;
     const auto address = readBox(boxes.eepromAdd, EepromAddBox, 0, MaxAddress24, report);
     if (!address)
         return std::nullopt;
@@ -105,42 +83,46 @@ int sendingValue(qint64 i, qint64 total)
     return total <= 100 ? int(i) : int(i / (total / 100 + 1));
 }
 
-Outcome sendcompressed(Module1 &m, const ImageBoxes &boxes, Reporter &report)
+Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
+                       Reporter &report)
 {
-    Exchange exchange(m);
-    if (!exchange)
+    ExchangeSession session(link, report);
+    if (!session.begin())
         return Outcome::NotStarted;
     // The stream and the 0 that stands after it in compdata.
-    const qint64 n = m.complen > 0 && m.compdata.size() > m.complen ? m.complen + 1 : 0;
-    const auto address = uploadAddress(m, boxes, n, report);
+    const qint32 complen = document.complen();
+    const qint64 n = complen > 0 && document.compdata().size() > complen ? complen + 1 : 0;
+    const auto address = uploadAddress(boxes, n, report);
     if (!address)
         return Outcome::NotStarted;
-    return upload(m, *address, m.compdata.left(n), m.complen, report);
+    return upload(session, *address, document.compdata().left(n), complen, report);
 }
 
-Outcome senduncompressed(Module1 &m, const ImageBoxes &boxes, Reporter &report)
+Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
+                         Reporter &report)
 {
-    Exchange exchange(m);
-    if (!exchange)
+    ExchangeSession session(link, report);
+    if (!session.begin())
         return Outcome::NotStarted;
-    const qint64 n = qint64(m.bmpdata.Height) * m.bmpdata.RowBytes;
-    const auto address = uploadAddress(m, boxes, n, report);
+    const BmpImage &image = document.bmpdata();
+    const qint64 n = qint64(image.Height) * image.RowBytes;
+    const auto address = uploadAddress(boxes, n, report);
     if (!address)
         return Outcome::NotStarted;
-    return upload(m, *address, flatten(m.bmpdata), n, report);
+    return upload(session, *address, flatten(image), n, report);
 }
 
-Outcome sendimage(Module1 &m, const ImageBoxes &boxes, Reporter &report)
+Outcome sendimage(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
+                  Reporter &report)
 {
-    return boxes.compressed ? sendcompressed(m, boxes, report) : senduncompressed(m, boxes, report);
+    return boxes.compressed ? sendcompressed(link, document, boxes, report)
+                            : senduncompressed(link, document, boxes, report);
 }
 
-Outcome transferimage(Module1 &m, const ImageBoxes &boxes, Reporter &report)
+Outcome transferimage(Link &link, const ImageBoxes &boxes, Reporter &report)
 {
-    Exchange exchange(m);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(m, report))
+    ExchangeSession session(link, report);
+    if (!session.begin())
         return Outcome::NotStarted;
     const auto display = readBox(boxes.displayAdd, DisplayAddBox, 0, MaxAddress24, report);
     if (!display)
@@ -157,34 +139,23 @@ Outcome transferimage(Module1 &m, const ImageBoxes &boxes, Reporter &report)
         return Outcome::NotStarted;
     const quint8 copy = boxes.compressed ? CMD_SHOWPACKED : CMD_SHOWBLOCK;
 
-    if (!openPort(m, report))
-        return Outcome::NotStarted;
-    bool ok = false;
-    m.sendaddress(CMD_DISPADDR, quint32(*display), true);
-    if (m.getreply() != ACK) {
-        fail(m, report, NoAckText);
-    } else {
-        m.sendaddress(CMD_MEMADDR, quint32(*memory), false);
-        if (m.getreply() != ACK) {
-            fail(m, report, NoAckText);
-        } else {
-            m.sendstx();
-            m.sendbyte(copy);
-            for (char b : le16(quint32(*width)) + le16(quint32(*height)))
-                m.sendbyte(quint8(b));
-            if (m.getreply() != DC4) {
-                fail(m, report, NoDc4TransferText);
-            } else {
-                m.sendetx();
-                if (m.getreply() != ACK)
-                    fail(m, report, NoAckText);
-                else
-                    ok = true;
-            }
-        }
-    }
-    m.closeport();
-    return ok ? Outcome::Done : Outcome::Failed;
+    if (!session.open())
+        return session.outcome();
+    link.sendaddress(CMD_DISPADDR, quint32(*display), true);
+    if (!session.expect(ACK, NoAckText))
+        return session.finish();
+    link.sendaddress(CMD_MEMADDR, quint32(*memory), false);
+    if (!session.expect(ACK, NoAckText))
+        return session.finish();
+    link.sendstx();
+    link.sendbyte(copy);
+    for (char b : le16(quint32(*width)) + le16(quint32(*height)))
+        link.sendbyte(quint8(b));
+    if (!session.expect(DC4, NoDc4TransferText))
+        return session.finish();
+    link.sendetx();
+    session.expect(ACK, NoAckText);
+    return session.finish();
 }
 
 } // namespace tavik

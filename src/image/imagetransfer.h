@@ -7,7 +7,8 @@
 
 namespace tavik {
 
-class Module1;
+class ImageDocument;
+class Link;
 
 // What the image exchanges read from the main window at the moment of the click.
 struct ImageBoxes {
@@ -18,25 +19,28 @@ struct ImageBoxes {
     bool compressed = false; // "Use compressed data."
 };
 
-// "Send image to EEprom": stores the compressed stream (compdata, complen + 1 bytes: the stream
-// and the 0 after it) or the flattened image in the module's memory from the "EEprom Add"
-// address, in one memory-write frame paced by a DC4 for every complete 64 data bytes. Every value
-// is checked before the port is opened; a bad one is refused with a message and nothing is sent.
-Outcome sendcompressed(Module1 &m, const ImageBoxes &boxes, Reporter &report);
-Outcome senduncompressed(Module1 &m, const ImageBoxes &boxes, Reporter &report);
-Outcome sendimage(Module1 &m, const ImageBoxes &boxes, Reporter &report);
+// "Send image to EEprom": stores the document's compressed stream (compdata, complen + 1 bytes:
+// the stream and the 0 after it) or its flattened bitmap in the module's memory from the
+// "EEprom Add" address, in one memory-write frame paced by a DC4 for every complete 64 data
+// bytes. Every value is checked before the port is opened; a bad one is refused with a message
+// and nothing is sent.
+Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
+                       Reporter &report);
+Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
+                         Reporter &report);
+Outcome sendimage(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
+                  Reporter &report);
 
 // "Transfer image to display": has the module copy the block of "Block Size" from the
 // "EEprom Add" address to the "Display Add" address, expanding it on the way when
 // "Use compressed data." is ticked. Reads the boxes only, never the loaded image.
-Outcome transferimage(Module1 &m, const ImageBoxes &boxes, Reporter &report);
+Outcome transferimage(Link &link, const ImageBoxes &boxes, Reporter &report);
 
 // The progress bar of the "Sending..." window over a total of P bytes: its maximum, and its
 // value after data byte i (from 0).
 int sendingMaximum(qint64 total);
 int sendingValue(qint64 i, qint64 total);
 
-inline constexpr const char *NoAckText = "Communication error no ack !";
 inline constexpr const char *NoDc4UploadText = "Communication error no Dc4 !";
 inline constexpr const char *NoAck2Text = "Communication error no ack2 !";
 inline constexpr const char *NoDc4TransferText = "Communication error no DC4!";

@@ -1,31 +1,19 @@
 #include "image/readbmp.h"
 
-#include "app/form1.h"
 #include "common/reporter.h"
 #include "image/bmploader.h"
-
-#include <QLabel>
-#include <QLineEdit>
+#include "image/imagedocument.h"
 
 namespace tavik {
 
-bool readbmp(const QString &path, BmpImage &image, Form1 &main, Reporter &report,
-             const std::function<void()> &beforeShowing)
+bool readbmp(const QString &path, ImageDocument &document, Reporter &report)
 {
     LoadResult loaded = loadBmp(path);
     if (!loaded.ok()) {
         report.message(loaded.error);
         return false;
     }
-    if (beforeShowing)
-        beforeShowing();
-
-    image = std::move(*loaded.image);
-    main.Label2->setText(attributeLine(image));
-    // The block that the display transfer copies: RowBytes bytes wide, Height rows high.
-    main.Text4->setText(QString::number(image.RowBytes));
-    main.Text5->setText(QString::number(image.Height));
-    main.enableImageButtons();
+    document.setBitmap(std::move(*loaded.image), path);
     return true;
 }
 

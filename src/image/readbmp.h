@@ -1,27 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace tavik {
 
-class Form1;
+class ImageDocument;
 class Reporter;
-struct BmpImage;
 
-// Reads the bitmap at path and, once the file is read and closed, shows it on the main window:
-// image is replaced as a whole, the attribute line shows its size, depth and byte count, the
-// "Block Size" boxes get RowBytes and Height, and "Send image to EEprom" and "Transfer image to
-// display" are enabled.
+// Reads the bitmap at path and, once the file is read and closed, makes it the document's bitmap
+// as a whole; the main window, following the document, then shows its name, picture, attribute
+// line and block size and enables the image buttons.
 //
 // A file the loader refuses is reported through report (the chooser's message box, so that the
-// chooser stays in front of the main window), and nothing changes: neither image nor any control.
-// beforeShowing runs between the reading and the showing, only when the file was loaded, so a
-// caller can put its own changes of the main window before the attributes without making them for a
-// file that is then refused.
+// chooser stays in front of the main window), and the document does not change.
 //
 // Returns whether the file was loaded.
-bool readbmp(const QString &path, BmpImage &image, Form1 &main, Reporter &report,
-             const std::function<void()> &beforeShowing = {});
+bool readbmp(const QString &path, ImageDocument &document, Reporter &report);
 
 } // namespace tavik

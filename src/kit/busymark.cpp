@@ -1,8 +1,9 @@
 #include "kit/busymark.h"
 
+#include <QAbstractButton>
 #include <QVariant>
 
-namespace tavik {
+namespace tavik::BusyMark {
 
 namespace {
 
@@ -10,28 +11,22 @@ constexpr const char *MarkProperty = "tavikBusyMark";
 
 } // namespace
 
-BusyMark::BusyMark(QAbstractButton *button)
-    : m_button(button)
+void mark(QAbstractButton *button, bool on)
 {
-    if (!button || isMarked(button))
+    if (!button)
         return;
-    button->setProperty(MarkProperty, true);
-    button->setCursor(Qt::WaitCursor);
-    m_owner = true;
+    if (on) {
+        button->setProperty(MarkProperty, true);
+        button->setCursor(Qt::WaitCursor);
+    } else {
+        button->setProperty(MarkProperty, QVariant());
+        button->unsetCursor();
+    }
 }
 
-BusyMark::~BusyMark()
-{
-    // The window may have gone while its exchange waited (the program closing under it).
-    if (!m_owner || !m_button)
-        return;
-    m_button->setProperty(MarkProperty, QVariant());
-    m_button->unsetCursor();
-}
-
-bool BusyMark::isMarked(const QAbstractButton *button)
+bool isMarked(const QAbstractButton *button)
 {
     return button && button->property(MarkProperty).toBool();
 }
 
-} // namespace tavik
+} // namespace tavik::BusyMark

@@ -1,31 +1,17 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QPointer>
+class QAbstractButton;
 
 namespace tavik {
 
-// The busy mark of a button: the hourglass pointer over it while its exchange runs. A click on a
-// marked button is ignored.
-//
-//     BusyMark mark(Command3);
-//     if (!mark)
-//         return; // the button's own exchange is still running
-class BusyMark {
-public:
-    explicit BusyMark(QAbstractButton *button);
-    ~BusyMark();
-    BusyMark(const BusyMark &) = delete;
-    BusyMark &operator=(const BusyMark &) = delete;
+// The busy mark of a button: the hourglass pointer over it while its operation runs, and a
+// click on it ignored meanwhile. Set and cleared by WindowUse, which holds the rules of
+// re-entry; tests read it.
+namespace BusyMark {
 
-    // False when the button already carried the mark: this click is to be ignored.
-    explicit operator bool() const { return m_owner; }
+void mark(QAbstractButton *button, bool on);
+bool isMarked(const QAbstractButton *button);
 
-    static bool isMarked(const QAbstractButton *button);
-
-private:
-    QPointer<QAbstractButton> m_button;
-    bool m_owner = false;
-};
+} // namespace BusyMark
 
 } // namespace tavik

@@ -1,6 +1,7 @@
 #include "kit/controls.h"
 
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,16 @@ QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, in
 int spinnerValue(const QScrollBar *bar)
 {
     return -bar->value();
+}
+
+void showPictureFile(QLabel *box, const QString &path)
+{
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        box->clear();
+    else
+        box->setPixmap(QPixmap::fromImage(picture));
 }
 
 void centreOnScreen(QWidget *window)

@@ -25,6 +25,11 @@ inline constexpr Qt::WindowFlags FixedWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
     Qt::MSWindowsFixedSizeDialogHint;
 
+// The register windows, the character window and the register-file chooser: a sizeable border
+// with a title bar and a close box, and no minimise or maximise box.
+inline constexpr Qt::WindowFlags SizeableWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // Frame captions sit on the frame's top edge and the places of the controls inside a frame count
 // from its outer corner; option and check marks fit controls 13 pixels high.
 QString windowStyleSheet();
@@ -66,6 +71,10 @@ enum class WindowBorder { Fixed, Sizeable };
 // frames' style sheet, and its client size (in pixels; twipsSize gives it from twips).
 void setUpWindow(QWidget *window, const char *name, const QString &title, const QSize &clientSize,
                  WindowBorder border);
+
+// Shows the picture in the file at path in box, which stretches it to its size, as the platform's
+// picture loader does; a file it cannot read leaves the box empty.
+void showPictureFile(QLabel *box, const QString &path);
 
 // Puts a window in the middle of its screen's free area.
 void centreOnScreen(QWidget *window);

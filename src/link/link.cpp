@@ -322,21 +322,4 @@ QString Link::openErrorText(int portNumber, const PortError &error)
     return QStringLiteral("Cannot open %1: %2").arg(where, error.reason);
 }
 
-Exchange::Exchange(Link &link)
-    : m_link(link)
-{
-    if (link.m_busy) {
-        link.m_host->refused();
-        return;
-    }
-    link.m_busy = true;
-    m_owner = true;
-}
-
-Exchange::~Exchange()
-{
-    if (m_owner)
-        m_link.m_busy = false;
-}
-
 } // namespace tavik

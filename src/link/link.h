@@ -110,7 +110,7 @@ public:
     void abort();
     bool aborted() const { return m_aborted; }
 
-    // Exchanges in progress (see Exchange below).
+    // An exchange is in progress (see ExchangeSession).
     bool busy() const { return m_busy; }
 
     void setReplyTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds hidden);
@@ -124,7 +124,7 @@ Q_SIGNALS:
     void chunkStored();
 
 private:
-    friend class Exchange;
+    friend class ExchangeSession;
     void attach(SerialControl *control);
     void put(SerialControl *control, quint8 b);
     void portLost(const QString &reason);
@@ -140,25 +140,6 @@ private:
     std::chrono::milliseconds m_replyTimeout;
     std::chrono::milliseconds m_searchReplyTimeout;
     std::unique_ptr<WireTrace> m_trace;
-};
-
-// Held by every exchange with the module for as long as it runs: a second exchange, from any
-// window, is refused while one waits for replies.
-//
-//     Exchange ex(link);
-//     if (!ex)
-//         return;
-class Exchange {
-public:
-    explicit Exchange(Link &link);
-    ~Exchange();
-    Exchange(const Exchange &) = delete;
-    Exchange &operator=(const Exchange &) = delete;
-    explicit operator bool() const { return m_owner; }
-
-private:
-    Link &m_link;
-    bool m_owner = false;
 };
 
 } // namespace tavik

@@ -24,7 +24,9 @@ qsizetype RunLengthDecoder::pushBlock(const char *bytes, qsizetype n)
         switch (m_step) {
         case Step::First:
             m_count = quint8(bytes[taken++]);
-            m_step = m_count == 0 ? Step::LiteralCount : Step::RunValue;
+            m_step = m_count == 0   ? Step::LiteralCount
+                     : m_count == 1 ? Step::Ended
+                                    : Step::RunValue;
             break;
         case Step::RunValue:
             m_out.append(std::min<qsizetype>(m_count, m_limit - m_out.size()), bytes[taken++]);
@@ -72,8 +74,8 @@ QByteArray expandStream(const QByteArray &stream, qsizetype expectedSize)
     RunLengthDecoder decoder(expectedSize >= 0 ? expectedSize : RunLengthDecoder::NoLimit);
     qsizetype blockOut = 0; // the expansion's size where the block read last began
     qsizetype i = 0;
-    // A block at a time: the compressor never starts one with 1, so that is damage.
-    while (i < stream.size() && !decoder.done() && quint8(stream.at(i)) != 1) {
+    // A block at a time.
+    while (i < stream.size() && !decoder.done()) {
         blockOut = decoder.output().size();
         i += decoder.pushBlock(stream.constData() + i, stream.size() - i);
     }

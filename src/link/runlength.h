@@ -2,12 +2,12 @@
 
 // The run-length stream the module expands when it shows a packed block (CMD_SHOWPACKED), and
 // that the compressor (image/compressor.h) writes. The stream is blocks, read in order:
-//   n v      (n from 1 to 255)  n copies of v
+//   n v      (n from 2 to 255)  n copies of v
 //   0 m ...  (m from 1 to 255)  the m bytes that follow, as they stand (the compressor's
 //                               literals hold up to 254)
-//   0 0                         the end of the stream
-// The compressor writes neither a run of one nor the end block: its runs hold 2 to 255 bytes, and
-// a stream ends where its blocks do. The module reads a run of one as one copy, and stops at 0 0.
+// A block that starts 1 or 0 0 is none of these: the compressor never writes one, so it marks
+// the end of what was stored (the 0 the upload sends after the stream, or memory never written),
+// and the expansion ends there. The simulator's module and every check of a stream read it so.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -30,8 +30,8 @@ public:
     // done(); gives how many it took. A literal's bytes go out at once.
     qsizetype pushBlock(const char *bytes, qsizetype n);
 
-    // The expansion is over: limit bytes are out, or the end block came. Bytes after it are not
-    // the stream's.
+    // The expansion is over: limit bytes are out, or a block that ends the stream came. Bytes
+    // after it are not the stream's.
     bool done() const { return m_step == Step::Ended || m_out.size() >= m_limit; }
     // How many more bytes the block read last needs to be whole (0 at a block start).
     qsizetype blockLeft() const;
@@ -49,10 +49,9 @@ private:
 
 // Expands a stream that the compressor wrote, for checking it. With expectedSize >= 0 it stops
 // once that many bytes are out, cutting a run that crosses the end, and reads nothing after;
-// otherwise it expands the whole stream. Since the compressor never writes a run of one, it takes
-// a block that starts with 1 as damage and stops there, as it does at a block that the end of the
-// stream cuts off (which gives nothing, even where expectedSize ends inside it) and at the end
-// block; so a result shorter than expected marks a damaged stream.
+// otherwise it expands the whole stream. It stops at a block that ends the stream (1 ..., 0 0) and
+// at a block that the end of the stream cuts off (which gives nothing, even where expectedSize
+// ends inside it); so a result shorter than expected marks a damaged stream.
 QByteArray expandStream(const QByteArray &stream, qsizetype expectedSize = -1);
 
 } // namespace tavik

@@ -4,7 +4,6 @@
 #include "kit/swatch.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
-#include "registers/windowflags.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,14 +1,13 @@
 #include "registers/form6.h"
 
-#include "kit/busymark.h"
 #include "kit/controls.h"
 #include "kit/filelists.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
+#include "kit/windowuse.h"
 #include "registers/registerfile.h"
 #include "registers/registerwindows.h"
-#include "registers/windowflags.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -67,17 +66,12 @@ void Form6::nameChanged(const QString &name)
     m_filepath = chooserPath(m_lists->path(), name);
 }
 
-bool Form6::running() const
-{
-    // A load or save that waits (for the module's read, or a message) takes no second one.
-    return BusyMark::isMarked(Command1) || BusyMark::isMarked(Command3);
-}
-
 void Form6::load()
 {
-    if (running())
+    // A load or save that waits (for the module's read, or a message) takes no second one.
+    if (WindowUse::inUse(this))
         return;
-    BusyMark mark(Command1);
+    WindowUse use(this, Command1);
     // The file last chosen in either chooser, or named in the name box.
     const QString path = m_filepath;
     if (m_windows.loadFile(path, this))
@@ -86,9 +80,9 @@ void Form6::load()
 
 void Form6::save()
 {
-    if (running())
+    if (WindowUse::inUse(this))
         return;
-    BusyMark mark(Command3);
+    WindowUse use(this, Command3);
     const QString name = hexFileName(Text1->text());
     Text1->setText(name);
     const QString path = chooserPath(m_lists->path(), name);

@@ -58,7 +58,6 @@ protected:
 
 private:
     void nameChanged(const QString &name);
-    bool running() const;
 
     RegisterWindows &m_windows;
     QString &m_filepath;

@@ -3,7 +3,6 @@
 #include "kit/controls.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
-#include "registers/windowflags.h"
 
 #include <QCloseEvent>
 #include <QLabel>

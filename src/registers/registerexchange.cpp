@@ -1,6 +1,6 @@
 #include "registers/registerexchange.h"
 
-#include "common/boxes.h"
+#include "link/exchangesession.h"
 #include "link/link.h"
 #include "registers/registerboxes.h"
 #include "registers/registerfile.h"
@@ -12,23 +12,13 @@ namespace tavik {
 
 namespace {
 
-// A message from the exchange, unless the program is closing under it.
-void fail(Link &link, Reporter &report, const char *text)
-{
-    if (!link.aborted())
-        report.message(QString::fromLatin1(text));
-}
-
 // Every run of the register exchanges opens the port afresh and starts with the lead pair, which
 // ends whatever frame an earlier, failed run left open: 3 3 2 a command.
-bool openRun(Link &link, Reporter &report, quint8 command)
+bool openRun(ExchangeSession &session, quint8 command)
 {
-    PortError error;
-    if (!link.setupport(&error)) {
-        if (!link.aborted())
-            report.message(Link::openErrorText(link.commport, error));
+    if (!session.open())
         return false;
-    }
+    Link &link = session.link();
     link.sendetx();
     link.sendstx();
     link.sendbyte(command);
@@ -36,55 +26,41 @@ bool openRun(Link &link, Reporter &report, quint8 command)
 }
 
 // The end pair, which the module answers with ACK once it has taken the whole frame.
-bool endRun(Link &link, Reporter &report)
+bool endRun(ExchangeSession &session)
 {
-    link.sendetx();
-    if (link.getreply() == ACK)
-        return true;
-    fail(link, report, RegCommErrorText);
-    return false;
+    session.link().sendetx();
+    return session.expect(ACK, RegCommErrorText);
 }
 
 // The read and the write: one run per register group, in index order, each on a freshly opened
 // port (setupport closes the one before). run sends the rest of its frame and gives false when it
 // failed, which ends the exchange; the port is closed at the end either way.
-Outcome eachGroup(Link &link, Reporter &report, quint8 command,
+Outcome eachGroup(ExchangeSession &session, quint8 command,
                   const std::function<bool(const RegisterGroup &)> &run)
 {
-    Outcome outcome = Outcome::Done;
     for (const RegisterGroup &group : RegisterGroups) {
-        if (!openRun(link, report, command)) {
-            // Nothing sent yet, or runs already behind it.
-            outcome = &group == &RegisterGroups.front() ? Outcome::NotStarted : Outcome::Failed;
+        if (!openRun(session, command) || !run(group))
             break;
-        }
-        if (!run(group)) {
-            outcome = Outcome::Failed;
-            break;
-        }
     }
-    link.closeport();
-    return outcome;
+    return session.finish();
 }
 
 } // namespace
 
 Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report))
+    ExchangeSession session(link, report);
+    if (!session.begin())
         return Outcome::NotStarted;
 
-    return eachGroup(link, report, CMD_READREGS, [&](const RegisterGroup &group) {
+    return eachGroup(session, CMD_READREGS, [&](const RegisterGroup &group) {
         const bool colour = group.first == ColourFirst;
         for (int i = group.first; i < group.first + group.count; ++i) {
             link.sendbyte(quint8(i));
             // Not tested: a register that does not answer in time reads as 0.
             quint8 value = link.getreply();
-            // The program is closing: the boxes may be going with it.
-            if (link.aborted())
+            // The boxes may be going with the program.
+            if (session.closing())
                 return false;
             // The module keeps a colour level in the high four bits.
             if (colour)
@@ -94,7 +70,7 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
             if (colour)
                 boxes.setColourBar(i - ColourFirst, boxBarValue(text));
         }
-        if (!endRun(link, report))
+        if (!endRun(session))
             return false;
         if (colour) {
             link.closeport();
@@ -106,10 +82,8 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
 
 Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
-        return Outcome::NotStarted;
-    if (!checkAddressBox(link, report))
+    ExchangeSession session(link, report);
+    if (!session.begin())
         return Outcome::NotStarted;
     // Every box is converted before the first frame opens, so a box that holds no byte can never
     // leave a half-written register set behind.
@@ -117,17 +91,15 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
     if (!bytes)
         return Outcome::NotStarted;
 
-    return eachGroup(link, report, CMD_WRITEREGS, [&](const RegisterGroup &group) {
+    return eachGroup(session, CMD_WRITEREGS, [&](const RegisterGroup &group) {
         link.sendbyte(quint8(group.first));
         for (int i = group.first; i < group.first + group.count; ++i) {
             link.sendbyte((*bytes)[size_t(i)]);
-            if (link.getreply() != DC4) {
-                // The frame stays open; the next run's lead pair ends it.
-                fail(link, report, RegNoDc4Text);
+            // On failure the frame stays open; the next run's lead pair ends it.
+            if (!session.expect(DC4, RegNoDc4Text))
                 return false;
-            }
         }
-        if (!endRun(link, report))
+        if (!endRun(session))
             return false;
         if (group.first == SlideShowFirst)
             boxes.raiseSlideShow();
@@ -137,23 +109,14 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
 
 Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report)
 {
-    Exchange exchange(link);
-    if (!exchange)
+    ExchangeSession session(link, report);
+    if (!session.begin())
         return Outcome::NotStarted;
-    if (!checkAddressBox(link, report))
-        return Outcome::NotStarted;
-    if (!openRun(link, report, CMD_INIT))
-        return Outcome::NotStarted;
-
-    Outcome outcome = Outcome::Failed;
-    if (link.getreply() != DC4) {
-        fail(link, report, RegNoDc4Text);
-    } else if (endRun(link, report)) {
+    if (!openRun(session, CMD_INIT))
+        return session.outcome();
+    if (session.expect(DC4, RegNoDc4Text) && endRun(session))
         boxes.raiseSlideShow();
-        outcome = Outcome::Done;
-    }
-    link.closeport();
-    return outcome;
+    return session.finish();
 }
 
 } // namespace tavik

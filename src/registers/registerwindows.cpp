@@ -1,7 +1,7 @@
 #include "registers/registerwindows.h"
 
-#include "kit/busymark.h"
 #include "kit/widgetreporter.h"
+#include "kit/windowuse.h"
 #include "link/link.h"
 #include "registers/form4.h"
 #include "registers/form6.h"
@@ -15,18 +15,6 @@
 #include <QScrollBar>
 
 namespace tavik {
-
-RegisterWindows::InUse::InUse(RegisterWindows &windows)
-    : m_windows(windows)
-{
-    ++m_windows.m_inUse;
-}
-
-RegisterWindows::InUse::~InUse()
-{
-    if (--m_windows.m_inUse == 0)
-        m_windows.finishUnloads();
-}
 
 RegisterWindows::RegisterWindows(Link &link, QString &filepath, QObject *parent)
     : QObject(parent)
@@ -78,7 +66,7 @@ Form4 *RegisterWindows::loadRegisterWindow()
     // here on, so the read fills them without loading anything again.
     m_loading = true;
     {
-        InUse use(*this);
+        WindowUse use(this);
         WidgetReporter report(f);
         readregisters(m_link, *this, report);
         m_loading = false;
@@ -190,10 +178,9 @@ void RegisterWindows::readFromTavik()
     Form4 *f = m_form4;
     if (!f)
         return;
-    InUse use(*this);
     {
-        BusyMark mark(f->Command3);
-        if (!mark)
+        WindowUse use(this, f->Command3);
+        if (!use)
             return;
         WidgetReporter report(f);
         readregisters(m_link, *this, report);
@@ -207,10 +194,9 @@ void RegisterWindows::writeToTavik()
     Form4 *f = m_form4;
     if (!f)
         return;
-    BusyMark mark(f->Command4);
-    if (!mark)
+    WindowUse use(this, f->Command4);
+    if (!use)
         return;
-    InUse use(*this);
     WidgetReporter report(f);
     writeregisters(m_link, *this, report);
 }
@@ -220,24 +206,23 @@ void RegisterWindows::initialiseTavik()
     Form4 *f = m_form4;
     if (!f)
         return;
-    BusyMark mark(f->Command5);
-    if (!mark)
+    WindowUse use(this, f->Command5);
+    if (!use)
         return;
-    InUse use(*this);
     WidgetReporter report(f);
     initmodule(m_link, *this, report);
 }
 
 bool RegisterWindows::loadFile(const QString &path, QWidget *window)
 {
-    InUse use(*this);
+    WindowUse use(this);
     WidgetReporter report(window);
     return loadregfile(path, *this, report);
 }
 
 bool RegisterWindows::saveFile(const QString &path, QWidget *window)
 {
-    InUse use(*this);
+    WindowUse use(this);
     WidgetReporter report(window);
     return saveregfile(path, *this, report);
 }
@@ -248,8 +233,7 @@ void RegisterWindows::registerWindowClosing()
     m_unloadForm7 = true;
     if (m_form7)
         m_form7->hide();
-    if (m_inUse == 0)
-        finishUnloads();
+    WindowUse::unloadWhenIdle(this, [this] { finishUnloads(); });
 }
 
 void RegisterWindows::fileChooserClosing(QWidget *chooser)
@@ -257,8 +241,7 @@ void RegisterWindows::fileChooserClosing(QWidget *chooser)
     if (m_form6 == chooser)
         m_form6 = nullptr;
     m_unloaded.append(chooser);
-    if (m_inUse == 0)
-        finishUnloads();
+    WindowUse::unloadWhenIdle(this, [this] { finishUnloads(); });
 }
 
 void RegisterWindows::finishUnloads()

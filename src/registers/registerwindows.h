@@ -26,9 +26,10 @@ class Link;
 // both; the user's close of the slide-show window only hides it.
 //
 // A window that is closed while an operation of these windows still runs (a read waiting for the
-// module, a load showing a message) is hidden at once and unloaded when the operation is over, so
-// nothing on its stack goes away under it. Once the program is closing (the link aborted), no
-// window is loaded any more: boxes of unloaded windows read as empty and ignore writes.
+// module, a load showing a message) is hidden at once and unloaded when the operation is over
+// (WindowUse, with these windows as one owner), so nothing on its stack goes away under it. Once
+// the program is closing (the link aborted), no window is loaded any more: boxes of unloaded
+// windows read as empty and ignore writes.
 class RegisterWindows final : public QObject, public RegisterBoxes {
     Q_OBJECT
 public:
@@ -74,19 +75,6 @@ Q_SIGNALS:
     void fileChooserOpened(QWidget *window);
 
 private:
-    // Marks an operation that may wait (for the module or a message box) with windows on its
-    // stack; windows closed meanwhile are unloaded when the last one ends.
-    class InUse {
-    public:
-        explicit InUse(RegisterWindows &windows);
-        ~InUse();
-        InUse(const InUse &) = delete;
-        InUse &operator=(const InUse &) = delete;
-
-    private:
-        RegisterWindows &m_windows;
-    };
-
     Form4 *loadRegisterWindow();
     Form7 *loadSlideShow();
     QLineEdit *box(int index);
@@ -102,7 +90,6 @@ private:
     bool m_loading = false; // the register window's first read runs
     bool m_unloadForm4 = false;
     bool m_unloadForm7 = false;
-    int m_inUse = 0;
     QList<QPointer<QWidget>> m_unloaded; // closed, to be deleted
 };
 

@@ -1,20 +1,38 @@
 #include "startup/devicesearch.h"
 
+#include "link/exchangesession.h"
 #include "link/link.h"
+#include "link/serialcontrol.h"
 
 namespace tavik {
 
+bool probe(ExchangeSession &session, quint8 *reply, PortError *error)
+{
+    if (!session.open(error))
+        return false;
+    session.link().sendaddress(CMD_DISPADDR, 0, true); // display address 0
+    *reply = session.link().getreply();
+    return true;
+}
+
 bool probe(Link &link, quint8 *reply, PortError *error)
 {
-    if (!link.setupport(error))
+    ExchangeSession session(link, ExchangeSession::PortAtEnd::LeftOpen);
+    if (!session.lock()) {
+        *error = PortError{PortError::Other, QString(),
+                           QStringLiteral("another exchange with the module is running")};
         return false;
-    link.sendaddress(CMD_DISPADDR, 0, true); // display address 0
-    *reply = link.getreply();
-    return true;
+    }
+    return probe(session, reply, error);
 }
 
 SearchOutcome runsearch(Link &link, SearchView &view)
 {
+    // The search closes the port itself once its tries are over; a try that fails to open the
+    // port ends it where it stands.
+    ExchangeSession session(link, ExchangeSession::PortAtEnd::LeftOpen);
+    if (!session.lock())
+        return SearchOutcome::Refused;
     if (link.commport < 2 || link.commport > 4)
         link.commport = 1;
 
@@ -25,7 +43,7 @@ SearchOutcome runsearch(Link &link, SearchView &view)
         view.setStatus(QStringLiteral("Trying ") + rate + QStringLiteral(" Baud"));
         quint8 reply = 0;
         PortError error;
-        if (!probe(link, &reply, &error)) {
+        if (!probe(session, &reply, &error)) {
             view.showError(QString::fromLatin1(SearchErrorText));
             return SearchOutcome::Error;
         }

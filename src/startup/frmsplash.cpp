@@ -1,10 +1,9 @@
 #include "startup/frmsplash.h"
 
-#include "app/form1.h"
-#include "app/module1.h"
 #include "kit/controls.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
+#include "link/link.h"
 #include "startup/splashlogo.h"
 
 #include <QCloseEvent>
@@ -60,9 +59,9 @@ constexpr QSize ClientSize(488, 324);
 
 } // namespace
 
-frmSplash::frmSplash(Module1 &m, MainWindow mainWindow, QWidget *parent)
+frmSplash::frmSplash(Link &link, MainWindow mainWindow, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
-    , m_module(m)
+    , m_link(link)
     , m_mainWindow(std::move(mainWindow))
 {
     setObjectName(QStringLiteral("frmSplash"));
@@ -123,12 +122,11 @@ void frmSplash::load()
 
 void frmSplash::search()
 {
-    Exchange exchange(m_module);
-    if (!exchange)
-        return;
     m_searching = true;
-    const SearchOutcome outcome = runsearch(m_module, *this);
+    const SearchOutcome outcome = runsearch(m_link, *this);
     m_searching = false;
+    if (outcome == SearchOutcome::Refused)
+        return;
     Q_EMIT searchEnded(outcome);
     if (m_leaveRequested)
         leave();
@@ -148,7 +146,7 @@ void frmSplash::keyPressEvent(QKeyEvent *event)
         return;
     const QChar key = text.front();
     if (key >= QLatin1Char('1') && key <= QLatin1Char('4'))
-        m_module.commport = quint8(key.digitValue());
+        m_link.commport = quint8(key.digitValue());
     m_mainWindow().doports();
     search();
 }
@@ -167,10 +165,7 @@ void frmSplash::leave()
 {
     m_leaving = true;
     m_leaveRequested = false;
-    Form1 &mainWindow = m_mainWindow();
-    mainWindow.show();
-    mainWindow.raise();
-    mainWindow.activateWindow();
+    m_mainWindow().showMainWindow();
     close();
 }
 
@@ -181,7 +176,7 @@ void frmSplash::closeEvent(QCloseEvent *event)
         return;
     // Closed from outside (the window manager) rather than by a click: nothing would be left on
     // screen, so the program ends.
-    m_module.abort();
+    m_link.abort();
     Q_EMIT programEnds();
 }
 

@@ -10,8 +10,18 @@ class QLabel;
 
 namespace tavik {
 
-class Form1;
-class Module1;
+class Link;
+
+// What the splash reaches of the main window: the port options, the two module buttons, the
+// "Port" caption, and showing the window when the splash is left. The main window implements it.
+class SplashMainWindow {
+public:
+    virtual ~SplashMainWindow() = default;
+    virtual void doports() = 0;
+    virtual void enableModuleButtons() = 0;
+    virtual void setPortCaption(const QString &text) = 0;
+    virtual void showMainWindow() = 0;
+};
 
 // The splash window the program starts with. Loading it shows it and searches for the module on
 // the chosen port; the keys 1 to 4 choose another port, any other character key searches again,
@@ -24,9 +34,9 @@ class frmSplash final : public QWidget, public SearchView {
 public:
     // mainWindow gives the main window, creating it at its first call (through the first use of
     // the serial control, which the main window owns).
-    using MainWindow = std::function<Form1 &()>;
+    using MainWindow = std::function<SplashMainWindow &()>;
 
-    frmSplash(Module1 &m, MainWindow mainWindow, QWidget *parent = nullptr);
+    frmSplash(Link &link, MainWindow mainWindow, QWidget *parent = nullptr);
     ~frmSplash() override;
 
     // Shows the splash, then runs the search.
@@ -71,7 +81,7 @@ private:
     void upperFrameClicked();
     void leave();
 
-    Module1 &m_module;
+    Link &m_link;
     MainWindow m_mainWindow;
     bool m_searching = false;
     bool m_leaveRequested = false;

@@ -1,14 +1,13 @@
 #include "text/form5.h"
 
-#include "kit/busymark.h"
 #include "kit/controls.h"
 #include "kit/swatch.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
 #include "kit/widgetreporter.h"
+#include "kit/windowuse.h"
 #include "registers/registerboxes.h"
 #include "registers/registermap.h"
-#include "registers/windowflags.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -37,18 +36,6 @@ QString spinnerText(int value)
 }
 
 } // namespace
-
-Form5::InUse::InUse(Form5 &window)
-    : m_window(window)
-{
-    ++m_window.m_inUse;
-}
-
-Form5::InUse::~InUse()
-{
-    if (--m_window.m_inUse == 0 && m_window.m_closed)
-        m_window.deleteLater();
-}
 
 Form5::Form5(Link &link, RegisterBoxesSource registerBoxes)
     : QWidget(nullptr, SizeableWindowFlags)
@@ -161,10 +148,9 @@ int Form5::row() const
 
 void Form5::run(QPushButton *button, const std::function<Outcome(Link &, Reporter &)> &command)
 {
-    BusyMark mark(button);
-    if (!mark)
+    WindowUse use(this, button);
+    if (!use)
         return; // this button's command is still running
-    InUse inUse(*this);
     WidgetReporter report(this);
     command(m_link, report);
 }
@@ -207,19 +193,22 @@ void Form5::clearDisplay()
 
 void Form5::colourChanged(QScrollBar *spinner, QLineEdit *box, Swatch *swatch)
 {
-    InUse inUse(*this);
+    WindowUse use(this);
     box->setText(spinnerText(spinnerValue(spinner)));
-    // Reaching the boxes may load the register window, whose read lets events run: the spinner
-    // can move again meanwhile, and the swatch is to show the colour it stands at in the end.
-    int colour = -1;
+    // The first reach of a box may load the register window, whose read lets events run: the
+    // spinner can move again meanwhile, and each move recolours the swatch in turn, this one
+    // last. So the swatch takes the colour the spinner stands at once the boxes are there.
+    RegisterBoxes &boxes = m_registerBoxes();
+    boxes.text(ColourFirst);
+    swatch->setColour(tableColour(boxes, spinnerValue(spinner)));
+}
+
+QColor Form5::tableColour(RegisterBoxes &boxes, int colour)
+{
     std::array<int, 3> rgb{};
-    while (colour != spinnerValue(spinner)) {
-        colour = spinnerValue(spinner);
-        RegisterBoxes &boxes = m_registerBoxes();
-        for (int k = 0; k < 3; ++k)
-            rgb[size_t(k)] = swatchIntensity(boxes.text(ColourFirst + 3 * colour + k));
-    }
-    swatch->setColour(QColor(rgb[0], rgb[1], rgb[2]));
+    for (int k = 0; k < 3; ++k)
+        rgb[size_t(k)] = swatchIntensity(boxes.text(ColourFirst + 3 * colour + k));
+    return QColor(rgb[0], rgb[1], rgb[2]);
 }
 
 void Form5::closeEvent(QCloseEvent *event)
@@ -228,8 +217,7 @@ void Form5::closeEvent(QCloseEvent *event)
     if (m_closed)
         return;
     m_closed = true;
-    if (m_inUse == 0)
-        deleteLater();
+    WindowUse::unloadWhenIdle(this, [this] { deleteLater(); });
 }
 
 } // namespace tavik

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QColor;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,8 @@ class Swatch;
 // reached through the register boxes, which loads that window hidden (and reads the module) when
 // it is not loaded.
 //
-// Closing the window discards it: it is deleted once no command of its own is running any more,
-// so a close during an exchange never pulls the window from under that exchange.
+// Closing the window discards it: it is deleted once no command of its own is running any more
+// (WindowUse), so a close during an exchange never pulls the window from under that exchange.
 class Form5 final : public QWidget {
     Q_OBJECT
 public:
@@ -91,26 +92,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Counts what runs with this window on its stack; a closed window goes when the last ends.
-    class InUse {
-    public:
-        explicit InUse(Form5 &window);
-        ~InUse();
-        InUse(const InUse &) = delete;
-        InUse &operator=(const InUse &) = delete;
-
-    private:
-        Form5 &m_window;
-    };
-
     void buildControls();
     void run(QPushButton *button, const std::function<Outcome(Link &, Reporter &)> &command);
     void colourChanged(QScrollBar *spinner, QLineEdit *box, Swatch *swatch);
+    // Colour colour of the look-up table as the register window's colour boxes hold it.
+    static QColor tableColour(RegisterBoxes &boxes, int colour);
 
     Link &m_link;
     RegisterBoxesSource m_registerBoxes;
     bool m_closed = false;
-    int m_inUse = 0;
 };
 
 } // namespace tavik

@@ -1,6 +1,6 @@
 #include "text/textexchange.h"
 
-#include "common/boxes.h"
+#include "link/exchangesession.h"
 #include "link/link.h"
 #include "link/protocol.h"
 #include "text/textencoder.h"
@@ -22,61 +22,41 @@ bool checkValue(const char *what, int value, int max, Reporter &report)
     return false;
 }
 
-bool openPort(Link &link, Reporter &report)
-{
-    PortError error;
-    if (link.setupport(&error))
-        return true;
-    report.message(Link::openErrorText(link.commport, error));
-    return false;
-}
-
-// Takes the next reply; anything but expected (a time-out included) is reported with text,
-// unless the program is closing under the exchange.
-bool expect(Link &link, quint8 expected, const char *text, Reporter &report)
-{
-    if (link.getreply() == expected)
-        return true;
-    if (!link.aborted())
-        report.message(QString::fromLatin1(text));
-    return false;
-}
-
 // Ends a frame: the end pair, then ACK.
-Outcome endFrame(Link &link, Reporter &report)
+bool endFrame(ExchangeSession &session)
 {
-    link.sendetx();
-    return expect(link, ACK, TextNoAckText, report) ? Outcome::Done : Outcome::Failed;
+    session.link().sendetx();
+    return session.expect(ACK, NoAckText);
 }
 
 // The frame of "Display Character Set" and "Send Text": the lead pair ends whatever frame a
 // failed exchange left open, then every code waits for its DC4.
-Outcome sendcodes(Link &link, const QByteArray &codes, Reporter &report)
+void sendcodes(ExchangeSession &session, const QByteArray &codes)
 {
+    Link &link = session.link();
     link.sendetx();
     link.sendstx();
     link.sendbyte(CMD_TEXT);
     for (char code : codes) {
         link.sendbyte(quint8(code));
-        if (!expect(link, DC4, TextNoDc4Text, report))
-            return Outcome::Failed;
+        if (!session.expect(DC4, TextNoDc4Text))
+            return;
     }
-    return endFrame(link, report);
+    endFrame(session);
 }
 
-// One exchange under the program-wide guard: the address box and the values are checked first
-// (valuesOk reports what it refuses), and only then is the port opened and the frame sent.
+// One exchange: the address box and the values are checked first (valuesOk reports what it
+// refuses), and only then is the port opened and the frame sent. The port stays open at the end.
 Outcome exchange(Link &link, Reporter &report, const std::function<bool()> &valuesOk,
-                 const std::function<Outcome()> &frame)
+                 const std::function<void(ExchangeSession &)> &frame)
 {
-    Exchange guard(link);
-    if (!guard)
+    ExchangeSession session(link, report, ExchangeSession::PortAtEnd::LeftOpen);
+    if (!session.begin() || !valuesOk())
         return Outcome::NotStarted;
-    if (!checkAddressBox(link, report) || !valuesOk())
-        return Outcome::NotStarted;
-    if (!openPort(link, report))
-        return Outcome::NotStarted;
-    return frame();
+    if (!session.open())
+        return session.outcome();
+    frame(session);
+    return session.finish();
 }
 
 } // namespace
@@ -98,13 +78,13 @@ Outcome setattribute(Link &link, const TextAttribute &attribute, Reporter &repor
 {
     return exchange(
         link, report, [&] { return checkAttribute(attribute, report); },
-        [&] {
+        [&](ExchangeSession &session) {
             link.sendstx();
             link.sendbyte(CMD_ATTR);
             link.sendbyte(quint8(attribute.size));
             link.sendbyte(quint8(attribute.foreground));
             link.sendbyte(quint8(attribute.background));
-            return endFrame(link, report);
+            endFrame(session);
         });
 }
 
@@ -112,12 +92,12 @@ Outcome setposition(Link &link, int x, int y, Reporter &report)
 {
     return exchange(
         link, report, [&] { return checkPosition(x, y, report); },
-        [&] {
+        [&](ExchangeSession &session) {
             link.sendstx();
             link.sendbyte(CMD_TEXTPOS);
             link.sendbyte(quint8(x));
             link.sendbyte(quint8(y));
-            return endFrame(link, report);
+            endFrame(session);
         });
 }
 
@@ -125,13 +105,12 @@ Outcome cleardisplay(Link &link, Reporter &report)
 {
     return exchange(
         link, report, [] { return true; },
-        [&] {
+        [&](ExchangeSession &session) {
             link.sendstx();
             link.sendbyte(CMD_CLEAR);
             // The end pair only once the module says the display is clear.
-            if (!expect(link, DC4, TextNoDc4Text, report))
-                return Outcome::Failed;
-            return endFrame(link, report);
+            if (session.expect(DC4, TextNoDc4Text))
+                endFrame(session);
         });
 }
 
@@ -141,7 +120,8 @@ Outcome displaycharset(Link &link, Reporter &report)
     for (int code = FirstCharacterSetCode; code <= LastCharacterSetCode; ++code)
         codes.append(char(code));
     return exchange(
-        link, report, [] { return true; }, [&] { return sendcodes(link, codes, report); });
+        link, report, [] { return true; },
+        [&](ExchangeSession &session) { sendcodes(session, codes); });
 }
 
 Outcome sendtext(Link &link, const QString &text, Reporter &report)
@@ -154,7 +134,7 @@ Outcome sendtext(Link &link, const QString &text, Reporter &report)
         return encoded.ok();
     };
     return exchange(link, report, encodable,
-                    [&] { return sendcodes(link, encoded.codes, report); });
+                    [&](ExchangeSession &session) { sendcodes(session, encoded.codes); });
 }
 
 } // namespace tavik

@@ -53,7 +53,6 @@ Outcome displaycharset(Link &link, Reporter &report);
 // A missing DC4 ends the frame there, without further codes or the end pair.
 Outcome sendtext(Link &link, const QString &text, Reporter &report);
 
-inline constexpr const char *TextNoAckText = "Communication error no ack !";
 inline constexpr const char *TextNoDc4Text = "Communication error no dc4 !";
 
 } // namespace tavik
