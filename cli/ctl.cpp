@@ -1,15 +1,9 @@
 #include "cli/ctl.h"
 
-#include "common/leadingnumber.h"
 #include "common/safefile.h"
 #include "image/bmploader.h"
-#include "link/portmap.h"
-#include "link/qtserialcontrol.h"
-#include "link/wiretrace.h"
-#include "startup/devicesearch.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,68 +25,6 @@ QTextStream &err()
 void CtlReporter::message(const QString &text)
 {
     err() << text << Qt::endl;
-}
-
-CtlSession::CtlSession(const CtlOptions &options)
-    : m_options(options)
-    , m_link(std::make_unique<Link>())
-{
-    m_control = new QtSerialControl(m_link.get());
-    static const QRegularExpression comPort(QStringLiteral("^COM([1-4])$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = comPort.match(options.port);
-    if (match.hasMatch()) {
-        m_link->commport = quint8(match.captured(1).toInt());
-    } else if (options.port.startsWith(u'/') || options.port.startsWith(u'.')) {
-        m_control->setDevice(options.port);
-        m_link->commport = 1;
-    } else {
-        err() << "tavikctl: --port takes COM1..COM4 or a device path, not \"" << options.port
-              << "\"" << Qt::endl;
-        m_valid = false;
-    }
-    m_control->setPortNumber(m_link->commport);
-    m_link->setControl(m_control);
-    m_link->setHost(this);
-    if (!options.trace.isEmpty()) {
-        QString reason;
-        std::unique_ptr<WireTrace> trace = WireTrace::appendTo(options.trace, &reason);
-        if (trace) {
-            m_link->setTrace(std::move(trace));
-        } else {
-            err() << "tavikctl: cannot open the trace file "
-                  << QDir::toNativeSeparators(options.trace) << ": " << reason << Qt::endl;
-            m_valid = false;
-        }
-    }
-
-    m_link->baudrate = 0;
-    for (qint32 rate : SearchRates) {
-        if (options.baud == QString::number(rate))
-            m_link->baudrate = rate;
-    }
-    if (!options.baud.isEmpty() && m_link->baudrate == 0) {
-        QStringList rates;
-        for (qint32 rate : SearchRates)
-            rates << QString::number(rate);
-        err() << "tavikctl: --baud takes one of " << rates.join(QStringLiteral(", ")) << Qt::endl;
-        m_valid = false;
-    }
-    if (!readWhole(options.address, 0, 255)) {
-        err() << "tavikctl: --address \"" << options.address
-              << "\" is outside the module addresses 0..255" << Qt::endl;
-        m_valid = false;
-    }
-}
-
-CtlSession::~CtlSession()
-{
-    m_link->closeport();
-}
-
-bool CtlSession::valid() const
-{
-    return m_valid;
 }
 
 std::optional<BmpImage> loadBitmap(const QString &path)
@@ -128,151 +60,6 @@ int finishOutput(int status)
     }
     err() << "tavikctl: cannot write standard output: " << reason << Qt::endl;
     return status == ExitOk ? ExitUsage : status;
-}
-
-int ctlPorts(const CtlOptions &, const QStringList &args)
-{
-    if (!args.isEmpty()) {
-        err() << "usage: tavikctl ports" << Qt::endl;
-        return ExitUsage;
-    }
-    for (int n = 1; n <= 4; ++n) {
-        const QString device = deviceForPort(n);
-        out() << portName(n) << "  " << (device.isEmpty() ? QStringLiteral("(none)") : device)
-              << Qt::endl;
-    }
-    const QStringList ports = systemSerialPorts();
-    out() << "Serial ports on this system:";
-    if (ports.isEmpty())
-        out() << " none";
-    out() << Qt::endl;
-    for (const QString &port : ports)
-        out() << "  " << port << Qt::endl;
-    return ExitOk;
-}
-
-int ctlProbe(const CtlOptions &options, const QStringList &args)
-{
-    if (!args.isEmpty()) {
-        err() << "usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] probe" << Qt::endl;
-        return ExitUsage;
-    }
-    CtlOptions o = options;
-    if (o.baud.isEmpty())
-        o.baud = QString::number(SearchRates.front());
-    CtlSession session(o);
-    if (!session.valid())
-        return ExitUsage;
-    Link &m = session.link();
-    quint8 reply = 0;
-    PortError error;
-    if (!probe(m, &reply, &error)) {
-        err() << Link::openErrorText(m.commport, error) << Qt::endl;
-        return ExitUsage;
-    }
-    m.closeport();
-    switch (reply) {
-    case ACK:
-        out() << "ACK" << Qt::endl;
-        return ExitOk;
-    case NAK:
-        out() << "NAK" << Qt::endl;
-        return ExitOk;
-    case NOREPLY:
-        out() << "no reply" << Qt::endl;
-        return ExitModule;
-    default:
-        out() << "byte " << reply << Qt::endl;
-        return ExitModule;
-    }
-}
-
-} // namespace tavik
-
-namespace tavik {
-
-namespace {
-
-// Prints the search's lines as the splash window would show them.
-class PrintingSearchView final : public SearchView {
-public:
-    explicit PrintingSearchView(bool quiet)
-        : m_quiet(quiet)
-    {
-    }
-    // Every status line on standard output; when the search only settles the rate for another
-    // command, just the failure, on standard error.
-    void setStatus(const QString &text) override
-    {
-        if (!m_quiet)
-            out() << text << Qt::endl;
-        else if (text == QLatin1String(NotFoundText))
-            err() << text << Qt::endl;
-    }
-    void setWaitLine(const QString &) override {}
-    void enableModuleButtons() override {}
-    void setPortCaption(const QString &) override {}
-    void showError(const QString &text) override { err() << text << Qt::endl; }
-
-private:
-    bool m_quiet;
-};
-
-SearchOutcome search(CtlSession &session, bool quiet)
-{
-    PrintingSearchView view(quiet);
-    session.setSearching(true);
-    const SearchOutcome outcome = runsearch(session.link(), view);
-    session.setSearching(false);
-    return outcome;
-}
-
-int searchStatus(SearchOutcome outcome)
-{
-    switch (outcome) {
-    case SearchOutcome::Found:
-        return ExitOk;
-    case SearchOutcome::NotFound:
-        return ExitModule;
-    case SearchOutcome::Error:
-    case SearchOutcome::Refused:
-        break;
-    }
-    return ExitUsage;
-}
-
-} // namespace
-
-int ctlSearch(const CtlOptions &options, const QStringList &args)
-{
-    if (!args.isEmpty()) {
-        err() << "usage: tavikctl [--port PORT] [--address TEXT] search" << Qt::endl;
-        return ExitUsage;
-    }
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    return searchStatus(search(session, false));
-}
-
-bool settleBaud(CtlSession &session, const CtlOptions &options, int *status)
-{
-    if (!options.baud.isEmpty())
-        return true;
-    const SearchOutcome outcome = search(session, true);
-    *status = searchStatus(outcome);
-    return outcome == SearchOutcome::Found;
-}
-
-int withModule(const CtlOptions &options, const std::function<int(CtlSession &)> &exchange)
-{
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    int code = ExitOk;
-    if (!settleBaud(session, options, &code))
-        return code;
-    return exchange(session);
 }
 
 int outcomeStatus(Outcome outcome)

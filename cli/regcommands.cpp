@@ -1,6 +1,7 @@
 #include "cli/regcommands.h"
 
 #include "cli/ctl.h"
+#include "cli/session.h"
 #include "common/safefile.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerexchange.h"

@@ -1,6 +1,7 @@
 #include "cli/textcommands.h"
 
 #include "cli/ctl.h"
+#include "cli/session.h"
 #include "text/textencoder.h"
 #include "text/textexchange.h"
 

@@ -1,6 +1,7 @@
 #include "cli/transfercommands.h"
 
 #include "cli/ctl.h"
+#include "cli/session.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"

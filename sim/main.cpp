@@ -7,6 +7,7 @@
 // Only --view needs a display server: without it the program is a QCoreApplication, and the
 // snapshot is drawn into a QImage.
 
+#include "common/safefile.h"
 #include "registers/registermap.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyserver.h"
@@ -14,13 +15,13 @@
 #include "tavikversion.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <csignal>
@@ -219,6 +220,16 @@ bool makeLink(const QString &link, const QString &target)
     return true;
 }
 
+// The state and the snapshot replace their files whole, as every file a user names is written.
+void writeWhole(const QString &file, const QByteArray &bytes)
+{
+    const tavik::FileWrite written =
+        tavik::writeFileWhole(file, bytes, tavik::SpecialFiles::WrittenInPlace);
+    if (!written.ok())
+        std::fprintf(stderr, "tavik-sim: cannot write %s%s%s\n", qPrintable(file),
+                     written.reason.isEmpty() ? "" : ": ", qPrintable(written.reason));
+}
+
 void writeState(const ModuleModel &model, const QString &device, const ScreenView *view,
                 const QString &file)
 {
@@ -232,19 +243,20 @@ void writeState(const ModuleModel &model, const QString &device, const ScreenVie
                                  {QStringLiteral("paintSeconds"), view->paintSeconds()}});
     }
     // Written whole or not at all, so a reader never sees half a file.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(state).toJson()) < 0 ||
-        !out.commit())
-        std::fprintf(stderr, "tavik-sim: cannot write %s\n", qPrintable(file));
+    writeWhole(file, QJsonDocument(state).toJson());
 }
 
 void writeSnapshot(const ModuleModel &model, const QString &file)
 {
     if (file.isEmpty())
         return;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !model.screen().save(&out, "PNG") || !out.commit())
-        std::fprintf(stderr, "tavik-sim: cannot write %s\n", qPrintable(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (model.screen().save(&buffer, "PNG"))
+        writeWhole(file, png);
+    else
+        std::fprintf(stderr, "tavik-sim: cannot draw the display for %s\n", qPrintable(file));
 }
 
 // The window at the top right of the screen. Unless a scale is asked for, it stays within the

@@ -16,10 +16,6 @@ constexpr qint64 FileHeaderSize = 14;
 constexpr quint32 CoreHeaderSize = 12; // 16-bit width and height
 constexpr quint32 Os2FullHeaderSize = 64;
 constexpr quint32 WindowsMinHeaderSize = 40;
-constexpr qint64 MaxWidth = 32767;
-constexpr qint64 MaxRowBits = 32767;
-constexpr qint64 MaxRows = 32767;
-constexpr quint32 MaxBitsPerPixel = 32767;
 
 // Offsets in the file.
 constexpr int OffsetPixelOffset = 10;
@@ -190,27 +186,27 @@ LoadResult loadBmp(const QString &path)
         return refuse(
             path, BmpRefusal::Compressed,
             QStringLiteral("its pixels are compressed (%1), not stored as raw bytes").arg(coding));
-    if (bits > MaxBitsPerPixel)
+    if (bits > MaxBmpBitsPerPixel)
         return refuse(
             path, BmpRefusal::BitsPerPixel,
-            QStringLiteral("%1 bits per pixel is over %2").arg(bits).arg(MaxBitsPerPixel));
+            QStringLiteral("%1 bits per pixel is over %2").arg(bits).arg(MaxBmpBitsPerPixel));
     if (width < 0)
         return refuse(path, BmpRefusal::Dimensions,
                       QStringLiteral("its width of %1 pixels is negative").arg(width));
-    if (width > MaxWidth)
+    if (width > MaxBmpWidth)
         return refuse(path, BmpRefusal::Dimensions,
-                      QStringLiteral("its width of %1 pixels is over %2").arg(width).arg(MaxWidth));
-    if (width * bits > MaxRowBits)
+                      QStringLiteral("its width of %1 pixels is over %2").arg(width).arg(MaxBmpWidth));
+    if (width * bits > MaxBmpRowBits)
         return refuse(path, BmpRefusal::Dimensions,
                       QStringLiteral("a row of %1 pixels at %2 bits per pixel is over %3 bits")
                           .arg(width)
                           .arg(bits)
-                          .arg(MaxRowBits));
+                          .arg(MaxBmpRowBits));
     const bool topDown = height < 0;
     const qint64 rows = topDown ? -height : height;
-    if (rows > MaxRows)
+    if (rows > MaxBmpRows)
         return refuse(path, BmpRefusal::Dimensions,
-                      QStringLiteral("its height of %1 rows is over %2").arg(rows).arg(MaxRows));
+                      QStringLiteral("its height of %1 rows is over %2").arg(rows).arg(MaxBmpRows));
 
     BmpImage image;
     image.Width = static_cast<qint16>(width);

@@ -23,9 +23,6 @@ namespace {
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
 constexpr quint32 PixelsPerMetre = 2835; // 72 dots per inch
-constexpr int MaxWidth = 32767;
-constexpr int MaxRowBits = 32767;
-constexpr int MaxRows = 32767;
 
 // The nearest-colour lookup of the error diffusion works on components cut to this many bits.
 constexpr int LookupBits = 6;
@@ -283,14 +280,14 @@ QString sizeRefusal(const QSize &size, int depth)
             .arg(depth)
             .arg(why);
     };
-    if (size.width() > MaxWidth)
-        return tooLarge(QStringLiteral("wider than %1 pixels").arg(MaxWidth));
-    if (qint64(size.width()) * depth > MaxRowBits)
+    if (size.width() > MaxBmpWidth)
+        return tooLarge(QStringLiteral("wider than %1 pixels").arg(MaxBmpWidth));
+    if (qint64(size.width()) * depth > MaxBmpRowBits)
         return tooLarge(QStringLiteral("%1 pixels wide, a row of more than %2 bits")
                             .arg(size.width())
-                            .arg(MaxRowBits));
-    if (size.height() > MaxRows)
-        return tooLarge(QStringLiteral("more than %1 rows high").arg(MaxRows));
+                            .arg(MaxBmpRowBits));
+    if (size.height() > MaxBmpRows)
+        return tooLarge(QStringLiteral("more than %1 rows high").arg(MaxBmpRows));
     return QString();
 }
 
