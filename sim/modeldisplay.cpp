@@ -1,6 +1,7 @@
 // The module's display: blocks copied to it, its pixels and colours, and character mode.
 
 #include "image/colours.h"
+#include "image/displaygeometry.h"
 #include "sim/addressspace.h"
 #include "sim/glyphs.h"
 #include "sim/modulemodel.h"
@@ -12,8 +13,6 @@ namespace tavik::sim {
 
 namespace {
 
-constexpr int DefaultWidth = 320; // while the size registers are all 0
-constexpr int DefaultHeight = 240;
 constexpr int CellSize = 8; // character cells, in pixels
 constexpr quint8 CarriageReturn = 13;
 constexpr quint8 LineFeed = 10;
@@ -140,18 +139,15 @@ bool ModuleModel::setDepth(int bits)
 
 DisplayGeometry ModuleModel::geometry() const
 {
+    const QSize size =
+        tavik::displaySize(registers[HorizontalSizeIndex], registers[VerticalSizeLowIndex],
+                           registers[VerticalSizeHighIndex]);
+    const tavik::DisplayGeometry display{size.width(), size.height(), m_depth};
     DisplayGeometry g;
-    const int columns = registers[HorizontalSizeIndex];
-    const int lastRow = registers[VerticalSizeLowIndex] + 256 * registers[VerticalSizeHighIndex];
-    if (columns == 0 && lastRow == 0) {
-        g.width = DefaultWidth;
-        g.height = DefaultHeight;
-    } else {
-        g.width = (columns + 1) * CellSize;
-        g.height = std::min(lastRow + 1, MaxDisplayPixels / g.width);
-    }
+    g.width = display.width;
+    g.height = std::min(display.height, MaxDisplayPixels / g.width);
     g.depth = m_depth;
-    g.rowBytes = quint32(g.width * g.depth / 8);
+    g.rowBytes = quint32(display.rowBytes());
     return g;
 }
 

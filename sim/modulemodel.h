@@ -112,9 +112,10 @@ struct DisplayGeometry {
 //
 // The display, as the simulator draws it (the module's own display controller is not known here;
 // this is the simulator's convention):
-//   - Its width in pixels is (register 3 + 1) x 8, its height (register 4 + 256 x register 5) + 1;
-//     while all three registers are 0 it is 320 x 240. A display of more than MaxDisplayPixels
-//     keeps the rows that fit in that many.
+//   - Its width in pixels is (register 3 + 1) x 8, its height (register 4 + 256 x register 5) + 1
+//     (image/displaygeometry.h): 320 x 240 from the start values 27, EF and 0 hexadecimal, 8 x 1
+//     while all three are 0. A display of more than MaxDisplayPixels keeps the rows that fit in
+//     that many.
 //   - Its depth is the simulator's setting (setDepth, tavik-sim --depth), 4 bits unless set. Pixels
 //     are packed as in a BMP row, the leftmost pixel of a byte in its high bits, rowBytes =
 //     width x depth / 8 bytes a row, rows top first from display address 0, no gap between rows.

@@ -57,6 +57,7 @@ QByteArray counting(int n)
 class TestSimDisplay : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void startsAt320x240();
     void geometry_data();
     void geometry();
     void pixelColours_data();
@@ -72,6 +73,18 @@ private Q_SLOTS:
     void glyphs();
 };
 
+// A fresh module's size registers and its screen agree: 27, EF and 0 hexadecimal, 320 x 240.
+void TestSimDisplay::startsAt320x240()
+{
+    const Module m;
+    QCOMPARE(m.registers[3], quint8(0x27));
+    QCOMPARE(m.registers[4], quint8(0xEF));
+    QCOMPARE(m.registers[5], quint8(0x00));
+    QCOMPARE(m.geometry().width, 320);
+    QCOMPARE(m.geometry().height, 240);
+    QCOMPARE(m.screen().size(), QSize(320, 240));
+}
+
 void TestSimDisplay::geometry_data()
 {
     QTest::addColumn<QByteArray>("registers"); // 3, 4 and 5
@@ -81,7 +94,9 @@ void TestSimDisplay::geometry_data()
     QTest::addColumn<int>("rowBytes");
 
     QTest::newRow("default registers") << QByteArray("\x27\xEF\x00", 3) << 4 << 320 << 240 << 160;
-    QTest::newRow("registers all 0") << QByteArray(3, '\0') << 4 << 320 << 240 << 160;
+    // As the labels say, with no exception for 0: one eighth of a row, one row.
+    QTest::newRow("registers all 0") << QByteArray(3, '\0') << 4 << 8 << 1 << 4;
+    QTest::newRow("registers all 0 at 1 bit") << QByteArray(3, '\0') << 1 << 8 << 1 << 1;
     QTest::newRow("640 x 480 at 1 bit") << QByteArray("\x4F\xDF\x01", 3) << 1 << 640 << 480 << 80;
     QTest::newRow("8 bits") << QByteArray("\x27\xEF\x00", 3) << 8 << 320 << 240 << 320;
     QTest::newRow("only the height's high byte")

@@ -2,6 +2,7 @@
 
 #include "common/boxes.h"
 #include "image/bmploader.h"
+#include "image/displaygeometry.h"
 #include "image/imagedocument.h"
 #include "link/exchangesession.h"
 #include "link/link.h"
@@ -58,17 +59,12 @@ std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter
                                       "first."));
         return std::nullopt;
     }
-    const qint64 last = *address + n - 1;
-    if (last > qint64(MaxAddress24)) {
-        report.message(QStringLiteral("The image does not fit in the module's memory: %1 bytes "
-                                      "from address %2 would end at %3, beyond the last address "
-                                      "16777215.")
-                           .arg(n)
-                           .arg(*address)
-                           .arg(last));
+    const MemoryRange range = memoryRange(quint32(*address), n);
+    if (!range.ok()) {
+        report.message(range.refusal);
         return std::nullopt;
     }
-    return quint32(*address);
+    return range.first;
 }
 
 } // namespace

@@ -75,6 +75,14 @@ bool ExchangeSession::expect(quint8 expected, const char *message)
     return false;
 }
 
+std::optional<quint8> ExchangeSession::value(const char *message)
+{
+    const std::optional<quint8> reply = m_link.waitreply();
+    if (!reply)
+        fail(QString::fromLatin1(message));
+    return reply;
+}
+
 void ExchangeSession::fail(const QString &message)
 {
     m_failed = true;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace tavik {
 
@@ -64,6 +65,10 @@ public:
     // Waits for the next reply. Anything but expected, no reply included, ends the exchange as
     // failed and shows message (unless the program is closing).
     bool expect(quint8 expected, const char *message);
+
+    // Waits for a reply that may be any byte (a register's value). Nothing in time ends the
+    // exchange as failed and shows message (unless the program is closing).
+    std::optional<quint8> value(const char *message);
 
     // A step failed for a reason the exchange words itself.
     void fail(const QString &message);

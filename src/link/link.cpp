@@ -204,6 +204,11 @@ void Link::OnComm(const QByteArray &chunk)
 
 quint8 Link::getreply()
 {
+    return waitreply().value_or(NOREPLY);
+}
+
+std::optional<quint8> Link::waitreply()
+{
     QElapsedTimer clock;
     clock.start();
     if (m_trace)
@@ -225,7 +230,7 @@ quint8 Link::getreply()
             if (m_trace)
                 m_trace->noReply(m_aborted ? QStringLiteral("the exchange was aborted")
                                            : QStringLiteral("the port is closed"));
-            return NOREPLY;
+            return std::nullopt;
         }
 
         const auto limit = m_host->mainWindowVisible() ? m_replyTimeout : m_searchReplyTimeout;
@@ -233,7 +238,7 @@ quint8 Link::getreply()
         if (left <= std::chrono::milliseconds::zero()) {
             if (m_trace)
                 m_trace->timedOut(limit);
-            return NOREPLY;
+            return std::nullopt;
         }
 
         QEventLoop loop;

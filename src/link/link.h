@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 
@@ -91,6 +92,9 @@ public:
 
     // The next reply byte, or 0 when nothing came in time.
     quint8 getreply();
+    // The same wait for a reply that may be any byte, a register's value: nothing when nothing
+    // came in time (or the port closed, or the exchange was aborted).
+    std::optional<quint8> waitreply();
 
     // The received-bytes notification of the control. An empty chunk is ignored.
     void OnComm(const QByteArray &chunk);

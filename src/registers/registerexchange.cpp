@@ -80,6 +80,25 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
     });
 }
 
+std::optional<QList<quint8>> readRegisterValues(Link &link, const QList<int> &indexes,
+                                                Reporter &report)
+{
+    ExchangeSession session(link, report);
+    if (!session.begin() || !openRun(session, CMD_READREGS))
+        return std::nullopt;
+    QList<quint8> values;
+    for (const int i : indexes) {
+        link.sendbyte(quint8(i));
+        const std::optional<quint8> value = session.value(RegCommErrorText);
+        if (!value)
+            return std::nullopt;
+        values.append(*value);
+    }
+    if (!endRun(session))
+        return std::nullopt;
+    return values;
+}
+
 Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
 {
     ExchangeSession session(link, report);

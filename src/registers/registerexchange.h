@@ -2,6 +2,10 @@
 
 #include "common/reporter.h"
 
+#include <QList>
+#include <QtGlobal>
+#include <optional>
+
 namespace tavik {
 
 class Link;
@@ -19,6 +23,16 @@ class RegisterBoxes;
 // box; all swatches are recoloured after the colour run. A run whose end pair is not answered
 // with ACK ends the read with RegCommErrorText; the groups after it keep their texts.
 Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report);
+
+// Reads the registers at indexes (0..123), in that order, in one CMD_READREGS run on a freshly
+// opened port that is closed at the end: 3 3 2 a 21, each index answered by the register's value
+// (an index 3 goes out escaped, 3 0), then the end pair, answered by ACK. Unlike the read of the
+// boxes, a value that does not come ends the read at once: a 0 in its place could not be told
+// from a register holding 0. That, or an end pair not answered with ACK, is reported with
+// RegCommErrorText and gives nothing; so does a refusal before anything is sent (another
+// exchange running, the address box).
+std::optional<QList<quint8>> readRegisterValues(Link &link, const QList<int> &indexes,
+                                                Reporter &report);
 
 // Sends the boxes to the module, one CMD_WRITEREGS run per group (start index, then each value
 // answered by DC4). Every box is converted before the port opens; a box that is not one or two
