@@ -3,6 +3,7 @@
 #include "common/regularfile.h"
 #include "common/reporter.h"
 #include "image/bmploader.h"
+#include "image/compressor.h"
 #include "registers/plainregisterboxes.h"
 #include "registers/registerfile.h"
 
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -70,31 +73,36 @@ int nearestEntry(int r, int g, int b, const QList<QRgb> &table)
 }
 
 // The nearest entry of a table for every colour, its components cut to LookupBits: one lookup
-// per pixel instead of a search through up to 256 entries.
+// per pixel instead of a search through up to 256 entries. A cell is found when first asked for,
+// so a small picture costs a few searches, not one for each of the 2^18 cells.
 class NearestLookup {
 public:
     explicit NearestLookup(const QList<QRgb> &table)
-        : m_entries(size_t(LookupSide) * LookupSide * LookupSide)
+        : m_table(table)
+        , m_entries(size_t(LookupSide) * LookupSide * LookupSide, Unknown)
     {
-        // Each cell answers for the colour at its middle.
-        const int half = 1 << (LookupShift - 1);
-        size_t i = 0;
-        for (int r = 0; r < LookupSide; ++r)
-            for (int g = 0; g < LookupSide; ++g)
-                for (int b = 0; b < LookupSide; ++b)
-                    m_entries[i++] =
-                        quint8(nearestEntry((r << LookupShift) + half, (g << LookupShift) + half,
-                                            (b << LookupShift) + half, table));
     }
 
-    int operator()(int r, int g, int b) const
+    int operator()(int r, int g, int b)
     {
-        return m_entries[(size_t(r >> LookupShift) << (2 * LookupBits)) |
-                         (size_t(g >> LookupShift) << LookupBits) | size_t(b >> LookupShift)];
+        const size_t cell = (size_t(r >> LookupShift) << (2 * LookupBits)) |
+                            (size_t(g >> LookupShift) << LookupBits) | size_t(b >> LookupShift);
+        quint16 &entry = m_entries[cell];
+        if (entry == Unknown) {
+            // Each cell answers for the colour at its middle.
+            constexpr int Half = 1 << (LookupShift - 1);
+            entry = quint16(nearestEntry(((r >> LookupShift) << LookupShift) + Half,
+                                         ((g >> LookupShift) << LookupShift) + Half,
+                                         ((b >> LookupShift) << LookupShift) + Half, m_table));
+        }
+        return entry;
     }
 
 private:
-    std::vector<quint8> m_entries;
+    static constexpr quint16 Unknown = 0xFFFF; // no table has that many entries
+
+    const QList<QRgb> &m_table;
+    std::vector<quint16> m_entries;
 };
 
 // Floyd-Steinberg error diffusion onto table. QImage dithers only onto palettes it chooses itself
@@ -102,7 +110,7 @@ private:
 // nearest entry for each pixel and leaves its dithering flags unused.
 QImage diffuse(const QImage &rgb, const QList<QRgb> &table)
 {
-    const NearestLookup nearest(table);
+    NearestLookup nearest(table);
     QImage out(rgb.size(), QImage::Format_Indexed8);
     out.setColorTable(table);
     const int width = rgb.width();
@@ -139,6 +147,75 @@ QImage diffuse(const QImage &rgb, const QList<QRgb> &table)
     return out;
 }
 
+// Bayer's 8 x 8 threshold matrix: the order in which the 64 places of a tile light up as a level
+// rises, each place as far from those before it as can be.
+constexpr int TileSide = 8;
+constexpr int TilePlaces = TileSide * TileSide;
+constexpr std::array<std::array<int, TileSide>, TileSide> Bayer{{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+// The step between the levels a table has of one component (0 red, 1 green, 2 blue): its range
+// over the number of steps, 255 for black and white, 85 for four even levels.
+double levelStep(const QList<QRgb> &table, int component)
+{
+    std::vector<int> levels;
+    for (const QRgb colour : table) {
+        const int level = component == 0   ? qRed(colour)
+                          : component == 1 ? qGreen(colour)
+                                           : qBlue(colour);
+        if (std::find(levels.begin(), levels.end(), level) == levels.end())
+            levels.push_back(level);
+    }
+    if (levels.size() < 2)
+        return 0;
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    return double(*high - *low) / double(levels.size() - 1);
+}
+
+// Ordered dithering onto table: every component moves by the threshold of the pixel's place in
+// the tile, up or down by less than half the step between the table's levels, and the pixel
+// takes the nearest entry. A flat colour between two levels becomes a fixed pattern of both, in
+// about the share its place between them gives. The move stays short of half a step by what the
+// lookup's cells may be off (a cell answers for its middle) and one more, so a colour of the
+// table stays itself wherever it stands: text and lines in the module's colours keep their edges.
+QImage ordered(const QImage &rgb, const QList<QRgb> &table)
+{
+    constexpr int Margin = 2 * ((1 << (LookupShift - 1)) + 1); // on both sides
+    NearestLookup nearest(table);
+    // The move at every place of the tile, for each component.
+    std::array<std::array<int, 3>, TilePlaces> offsets{};
+    for (int k = 0; k < 3; ++k) {
+        const double reach = std::max(levelStep(table, k) - Margin, 0.0);
+        for (int place = 0; place < TilePlaces; ++place) {
+            const double threshold =
+                (Bayer[size_t(place / TileSide)][size_t(place % TileSide)] + 0.5) / TilePlaces;
+            offsets[size_t(place)][size_t(k)] = int(std::lround((threshold - 0.5) * reach));
+        }
+    }
+    QImage out(rgb.size(), QImage::Format_Indexed8);
+    out.setColorTable(table);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *line = out.scanLine(y);
+        const auto *row = &offsets[size_t(y % TileSide) * TileSide];
+        for (int x = 0; x < rgb.width(); ++x) {
+            const std::array<int, 3> &offset = row[x % TileSide];
+            line[x] = uchar(nearest(std::clamp(qRed(in[x]) + offset[0], 0, 255),
+                                    std::clamp(qGreen(in[x]) + offset[1], 0, 255),
+                                    std::clamp(qBlue(in[x]) + offset[2], 0, 255)));
+        }
+    }
+    return out;
+}
+
 // The picture without transparency, laid on background, in 32-bit RGB.
 QImage opaque(const QImage &picture, QRgb background)
 {
@@ -169,16 +246,55 @@ QImage blackAndWhite(const QImage &rgb, bool dither)
     return out;
 }
 
+// The size mode and target the settings stand for, tavikctl convert's --fit included.
+struct Sizing {
+    SizeMode mode;
+    QSize target;
+};
+
+Sizing sizingOf(const ConvertSettings &settings)
+{
+    if (settings.sizeMode == SizeMode::AsItIs && !settings.fit.isEmpty())
+        return {SizeMode::Fit, settings.fit};
+    return {settings.sizeMode, settings.target};
+}
+
+Dithering ditheringOf(const ConvertSettings &settings)
+{
+    if (settings.dithering == Dithering::None && settings.dither)
+        return Dithering::Diffuse;
+    return settings.dithering;
+}
+
+// The size a picture is scaled to: the result's size but for Fill, whose scaled picture covers
+// the target and is then cut to it.
+QSize scaledSize(const QSize &picture, const Sizing &sizing)
+{
+    if (sizing.target.isEmpty())
+        return picture;
+    // A very long, thin picture keeps at least one pixel across.
+    const auto keepingAspect = [&](Qt::AspectRatioMode mode) {
+        return picture.scaled(sizing.target, mode).expandedTo(QSize(1, 1));
+    };
+    switch (sizing.mode) {
+    case SizeMode::AsItIs:
+        break;
+    case SizeMode::Fit:
+        return keepingAspect(Qt::KeepAspectRatio);
+    case SizeMode::Shrink:
+        return picture.boundedTo(sizing.target) == picture ? picture
+                                                           : keepingAspect(Qt::KeepAspectRatio);
+    case SizeMode::Fill:
+        return keepingAspect(Qt::KeepAspectRatioByExpanding);
+    case SizeMode::Stretch:
+        return sizing.target;
+    }
+    return picture;
+}
+
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-ConvertResult refused(const QString &message)
-{
-    ConvertResult result;
-    result.error = message;
-    return result;
 }
 
 } // namespace
@@ -197,28 +313,39 @@ std::optional<ColourTable> readColourTable(const QString &path, Reporter &report
     return colourTable(colours);
 }
 
-QSize convertedSize(const QSize &picture, const QSize &fit)
+QSize convertedSize(const QSize &picture, const ConvertSettings &settings)
 {
-    if (!fit.isValid())
-        return picture;
-    // A very long, thin picture keeps at least one pixel across.
-    return picture.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const Sizing sizing = sizingOf(settings);
+    if (sizing.mode == SizeMode::Fill && !sizing.target.isEmpty())
+        return sizing.target;
+    return scaledSize(picture, sizing);
 }
 
 QImage convertPicture(const QImage &picture, const ConvertSettings &settings)
 {
     const QList<QRgb> colours = depthColours(settings.depth, settings.lut);
     QImage rgb = opaque(picture, colours.first());
-    if (const QSize size = convertedSize(rgb.size(), settings.fit); size != rgb.size())
+    const Sizing sizing = sizingOf(settings);
+    if (const QSize size = scaledSize(rgb.size(), sizing); size != rgb.size())
         rgb = rgb.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (const QSize size = convertedSize(picture.size(), settings); size != rgb.size())
+        rgb = rgb.copy(QRect(
+            QPoint((rgb.width() - size.width()) / 2, (rgb.height() - size.height()) / 2), size));
     // Black, white and greys go by the picture's brightness (QImage's grey level, in linear
     // light), not by the colour distance to each grey.
     if (settings.depth <= 2)
         rgb = rgb.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-    if (settings.depth == 1)
-        return blackAndWhite(rgb, settings.dither);
-    if (settings.dither)
+    const Dithering dithering = ditheringOf(settings);
+    if (settings.depth == 1 && dithering != Dithering::Ordered)
+        return blackAndWhite(rgb, dithering == Dithering::Diffuse);
+    switch (dithering) {
+    case Dithering::None:
+        break;
+    case Dithering::Diffuse:
         return diffuse(rgb, colours);
+    case Dithering::Ordered:
+        return ordered(rgb, colours);
+    }
     return rgb.convertToFormat(QImage::Format_Indexed8, colours);
 }
 
@@ -270,15 +397,15 @@ QByteArray bmpFile(const BmpImage &image, const QList<QRgb> &colours)
     return file + image.Pixels;
 }
 
-QString sizeRefusal(const QSize &size, int depth)
+QString sizeRefusal(const QSize &size, int depth, const QString &wayOut)
 {
     const auto tooLarge = [&](const QString &why) {
         return QStringLiteral("a %1x%2 bitmap at %3 bits per pixel would be %4, more than the "
-                              "loader takes; give --fit a smaller size")
+                              "loader takes; %5")
             .arg(size.width())
             .arg(size.height())
             .arg(depth)
-            .arg(why);
+            .arg(why, wayOut);
     };
     if (size.width() > MaxBmpWidth)
         return tooLarge(QStringLiteral("wider than %1 pixels").arg(MaxBmpWidth));
@@ -291,37 +418,84 @@ QString sizeRefusal(const QSize &size, int depth)
     return QString();
 }
 
-ConvertResult convertFile(const QString &path, const ConvertSettings &settings)
+qint64 ConvertedPicture::storedBytes() const
 {
+    return qint64(image.RowBytes) * image.Height;
+}
+
+qint32 ConvertedPicture::compressedBytes() const
+{
+    return qint32(compressStream(flatten(image)).size());
+}
+
+QByteArray ConvertedPicture::file() const
+{
+    return bmpFile(image, indexed.colorTable());
+}
+
+ConvertedPicture convertForModule(const QImage &picture, const ConvertSettings &settings,
+                                  const QString &wayOut)
+{
+    ConvertedPicture converted;
+    if (picture.isNull()) {
+        converted.refusal = QStringLiteral("there is no picture to convert");
+        return converted;
+    }
+    converted.refusal =
+        sizeRefusal(convertedSize(picture.size(), settings), settings.depth, wayOut);
+    if (!converted.ok())
+        return converted;
+    converted.indexed = convertPicture(picture, settings);
+    converted.image = packPixels(converted.indexed, settings.depth);
+    return converted;
+}
+
+PictureRead readPicture(const QString &path)
+{
+    PictureRead read;
     QFile file;
     const RegularOpen opened = openRegularFile(path, file);
     switch (opened.result) {
     case RegularOpen::Result::Opened:
         break;
     case RegularOpen::Result::Missing:
-        return refused(
-            QStringLiteral("Cannot read \"%1\": there is no such file.").arg(shown(path)));
+        read.error = QStringLiteral("Cannot read \"%1\": there is no such file.").arg(shown(path));
+        return read;
     case RegularOpen::Result::NotRegular:
-        return refused(QStringLiteral("Cannot read \"%1\": it is not a picture file but %2.")
-                           .arg(shown(path), opened.reason));
+        read.error = QStringLiteral("Cannot read \"%1\": it is not a picture file but %2.")
+                         .arg(shown(path), opened.reason);
+        return read;
     case RegularOpen::Result::Failed:
-        return refused(QStringLiteral("Cannot read \"%1\": %2.").arg(shown(path), opened.reason));
+        read.error = QStringLiteral("Cannot read \"%1\": %2.").arg(shown(path), opened.reason);
+        return read;
     }
     // The name's suffix is only a hint: a reader for the content is looked for when it fails.
     QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return refused(QStringLiteral("Cannot read \"%1\" as a picture: %2.")
-                           .arg(shown(path), reader.errorString()));
-    const QSize size = convertedSize(picture.size(), settings.fit);
-    if (const QString why = sizeRefusal(size, settings.depth); !why.isEmpty())
-        return refused(QStringLiteral("Cannot convert \"%1\": %2.").arg(shown(path), why));
+    read.picture = reader.read();
+    if (read.picture.isNull())
+        read.error = QStringLiteral("Cannot read \"%1\" as a picture: %2.")
+                         .arg(shown(path), reader.errorString());
+    return read;
+}
 
-    const QImage indexed = convertPicture(picture, settings);
+ConvertResult convertFile(const QString &path, const ConvertSettings &settings)
+{
     ConvertResult result;
-    result.image = packPixels(indexed, settings.depth);
-    result.file = bmpFile(result.image, indexed.colorTable());
+    const PictureRead read = readPicture(path);
+    if (!read.ok()) {
+        result.error = read.error;
+        return result;
+    }
+    const ConvertedPicture converted =
+        convertForModule(read.picture, settings, QStringLiteral("give --fit a smaller size"));
+    if (!converted.ok()) {
+        result.error =
+            QStringLiteral("Cannot convert \"%1\": %2.").arg(shown(path), converted.refusal);
+        return result;
+    }
+    result.image = converted.image;
+    result.file = converted.file();
     return result;
 }
 
