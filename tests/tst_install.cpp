@@ -104,6 +104,7 @@ void TestInstall::files_data()
     QTest::newRow("tavikctl man page") << "share/man/man1/tavikctl.1" << false;
     QTest::newRow("tavik-sim man page") << "share/man/man1/tavik-sim.1" << false;
     QTest::newRow("bash completion") << "share/bash-completion/completions/tavikctl" << false;
+    QTest::newRow("sample picture") << "share/tavik/sample.png" << false;
 }
 
 void TestInstall::files()

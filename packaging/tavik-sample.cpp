@@ -1,0 +1,148 @@
+// tavik-sample: draws the sample picture the README's tour imports, so the project ships a
+// picture of its own making.
+//
+//   tavik-sample FILE.png
+//
+// A 240 x 160 landscape with the gradients a photograph has (a sky, a sun, hills, a lake), and
+// the line art and text where dithering shows most: a house drawn in one-pixel lines, the name in
+// the simulator's 8x8 characters, a colour strip, a grey ramp and rows of ever finer lines. Every
+// depth and every dithering mode leaves it looking different.
+
+#include "sim/glyphs.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cstdio>
+
+namespace {
+
+constexpr QSize SampleSize(240, 160);
+constexpr int SceneHeight = 112; // the landscape; the strips below it
+constexpr int StripHeight = 16;
+constexpr int GlyphSide = 8;
+
+// text in the simulator's 8x8 characters, each pixel a scale x scale square, from (x, y).
+void drawText(QPainter &painter, int x, int y, const char *text, int scale, const QColor &colour)
+{
+    for (const char *c = text; *c; ++c, x += GlyphSide * scale) {
+        const tavik::sim::Glyph &g = tavik::sim::glyph(quint8(*c));
+        for (int row = 0; row < GlyphSide; ++row)
+            for (int column = 0; column < GlyphSide; ++column)
+                if (g[size_t(row)] & (0x80 >> column))
+                    painter.fillRect(x + column * scale, y + row * scale, scale, scale, colour);
+    }
+}
+
+void drawScene(QPainter &painter)
+{
+    QLinearGradient sky(0, 0, 0, SceneHeight);
+    sky.setColorAt(0, QColor(40, 90, 190));
+    sky.setColorAt(0.55, QColor(250, 190, 130));
+    sky.setColorAt(1, QColor(250, 230, 200));
+    painter.fillRect(0, 0, SampleSize.width(), SceneHeight, sky);
+
+    QRadialGradient sun(QPointF(180, 42), 30);
+    sun.setColorAt(0, QColor(255, 250, 200));
+    sun.setColorAt(0.4, QColor(255, 210, 80));
+    sun.setColorAt(1, QColor(255, 160, 60, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sun);
+    painter.drawEllipse(QPointF(180, 42), 30, 30);
+
+    QPainterPath far;
+    far.moveTo(0, 70);
+    far.cubicTo(60, 40, 110, 80, 170, 58);
+    far.cubicTo(200, 48, 225, 60, 240, 55);
+    far.lineTo(240, SceneHeight);
+    far.lineTo(0, SceneHeight);
+    QLinearGradient farShade(0, 45, 0, SceneHeight);
+    farShade.setColorAt(0, QColor(110, 140, 170));
+    farShade.setColorAt(1, QColor(60, 90, 120));
+    painter.setBrush(farShade);
+    painter.drawPath(far);
+
+    QPainterPath near;
+    near.moveTo(0, 92);
+    near.cubicTo(70, 70, 150, 100, 240, 80);
+    near.lineTo(240, SceneHeight);
+    near.lineTo(0, SceneHeight);
+    QLinearGradient grass(0, 75, 0, SceneHeight);
+    grass.setColorAt(0, QColor(120, 180, 60));
+    grass.setColorAt(1, QColor(30, 90, 30));
+    painter.setBrush(grass);
+    painter.drawPath(near);
+
+    QLinearGradient lake(150, 96, 230, 110);
+    lake.setColorAt(0, QColor(90, 160, 220));
+    lake.setColorAt(1, QColor(20, 60, 140));
+    painter.setBrush(lake);
+    painter.drawEllipse(QRectF(140, 94, 90, 14));
+}
+
+// A house in one-pixel black lines on white walls: the edges error diffusion frays.
+void drawHouse(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(24, 72, 44, 30);
+    painter.drawPolygon(QPolygon({QPoint(20, 72), QPoint(46, 52), QPoint(72, 72)}));
+    painter.drawRect(30, 80, 12, 10);
+    painter.drawLine(36, 80, 36, 90);
+    painter.drawLine(30, 85, 42, 85);
+    painter.setBrush(QColor(150, 80, 40));
+    painter.drawRect(50, 82, 10, 20);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void drawStrips(QPainter &painter)
+{
+    const int width = SampleSize.width();
+    QLinearGradient hues(0, 0, width, 0);
+    for (int i = 0; i <= 6; ++i)
+        hues.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 255));
+    painter.fillRect(0, SceneHeight, width, StripHeight, hues);
+
+    QLinearGradient greys(0, 0, width, 0);
+    greys.setColorAt(0, Qt::black);
+    greys.setColorAt(1, Qt::white);
+    painter.fillRect(0, SceneHeight + StripHeight, width, StripHeight, greys);
+
+    // Black lines on white, one pixel wide, with gaps of 4, 3, 2 and 1 pixels; then the text.
+    const int top = SceneHeight + 2 * StripHeight;
+    painter.fillRect(0, top, width, StripHeight, Qt::white);
+    int x = 2;
+    for (int gap = 4; gap >= 1; --gap) {
+        for (int line = 0; line < 8; ++line, x += gap + 1)
+            painter.fillRect(x, top + 2, 1, StripHeight - 4, Qt::black);
+        x += 4;
+    }
+    drawText(painter, x + 4, top + 4, "Depth 1 2 4 8", 1, Qt::black);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tavik-sample FILE.png\n");
+        return 2;
+    }
+    QImage sample(SampleSize, QImage::Format_RGB32);
+    QPainter painter(&sample);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawScene(painter);
+    drawHouse(painter);
+    painter.fillRect(6, 6, 5 * GlyphSide * 2 + 6, GlyphSide * 2 + 6, Qt::white);
+    drawText(painter, 9, 9, "TAVIK", 2, QColor(20, 20, 120));
+    drawStrips(painter);
+    painter.end();
+    if (!sample.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "tavik-sample: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
