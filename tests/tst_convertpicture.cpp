@@ -3,6 +3,7 @@
 
 #include "image/bmploader.h"
 #include "image/convert.h"
+#include "registers/plainregisterboxes.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void orderedKeepsTheTableColours_data();
     void orderedKeepsTheTableColours();
     void orderedIsLocal();
+    void tableFromTheColourBoxes();
     void fourBitsTakeTheGivenTable_data();
     void fourBitsTakeTheGivenTable();
     void convertedPictureForTheWindows();
@@ -208,6 +210,25 @@ void TestConvertPicture::orderedIsLocal()
                     convertPicture(boxed, settings(4, Dithering::Diffuse)));
     QVERIFY(std::any_of(diffused.begin(), diffused.end(),
                         [&](const QPoint &p) { return !box.contains(p); }));
+}
+
+// The colour boxes give the table as the module shows it once written: a component's high four
+// bits spread over 0..255; a box that holds no byte keeps the default table's component.
+void TestConvertPicture::tableFromTheColourBoxes()
+{
+    PlainRegisterBoxes boxes;
+    for (int k = 0; k < ColourComponents; ++k)
+        boxes.setText(ColourFirst + k, QStringLiteral("0"));
+    boxes.setText(24, QStringLiteral("F0"));
+    boxes.setText(25, QStringLiteral("5C"));
+    boxes.setText(26, QStringLiteral("0a"));
+    boxes.setText(27 + 3 * 14, QStringLiteral("G1")); // colour 15's red: not a byte
+    boxes.setText(28 + 3 * 14, QStringLiteral(""));   // and its green
+
+    const ColourTable table = boxColourTable(boxes);
+    QCOMPARE(table[0], qRgb(255, 85, 0));
+    QCOMPARE(table[1], qRgb(0, 0, 0));
+    QCOMPARE(table[15], qRgb(255, 255, 0));
 }
 
 void TestConvertPicture::fourBitsTakeTheGivenTable_data()

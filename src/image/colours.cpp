@@ -1,5 +1,7 @@
 #include "image/colours.h"
 
+#include "registers/registerboxes.h"
+
 namespace tavik {
 
 ColourTable colourTable(const std::array<quint8, ColourComponents> &colours)
@@ -14,6 +16,16 @@ ColourTable colourTable(const std::array<quint8, ColourComponents> &colours)
 ColourTable defaultColourTable()
 {
     return colourTable(DefaultColourRegisters);
+}
+
+ColourTable boxColourTable(RegisterBoxes &boxes)
+{
+    std::array<quint8, ColourComponents> colours = DefaultColourRegisters;
+    for (int k = 0; k < ColourComponents; ++k) {
+        if (const std::optional<quint8> value = registerByte(boxes.text(ColourFirst + k)))
+            colours[size_t(k)] = *value;
+    }
+    return colourTable(colours);
 }
 
 QList<QRgb> depthColours(int depth, const ColourTable &lut)

@@ -20,6 +20,8 @@
 
 namespace tavik {
 
+class RegisterBoxes;
+
 // The module's colour look-up table as colours, entry 0 first.
 using ColourTable = std::array<QRgb, ColourCount>;
 
@@ -45,6 +47,12 @@ ColourTable colourTable(const std::array<quint8, ColourComponents> &colours);
 
 // The module's colours at start, from DefaultColourRegisters.
 ColourTable defaultColourTable();
+
+// The look-up table the colour boxes (registers 24..71) hold, as the module shows it once they
+// are written: each box read as a write reads it (registerByte), a box that holds no byte leaving
+// its component as in the default table. For the import window's preview; it reads the boxes
+// through the interface, so the caller decides whether a register window not loaded yet is read.
+ColourTable boxColourTable(RegisterBoxes &boxes);
 
 // The colours the pixel values of a depth (1, 2, 4 or 8) stand for, value 0 first: 2, 4, 16 or
 // 256 of them. lut serves depth 4.

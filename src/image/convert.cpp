@@ -304,13 +304,8 @@ std::optional<ColourTable> readColourTable(const QString &path, Reporter &report
     PlainRegisterBoxes boxes;
     if (!loadregfile(path, boxes, report))
         return std::nullopt;
-    // A loaded file holds two hexadecimal digits per entry, so every box converts.
-    const auto bytes = registerBytes(boxes, report, QString());
-    if (!bytes)
-        return std::nullopt;
-    std::array<quint8, ColourComponents> colours{};
-    std::copy_n(bytes->begin() + ColourFirst, ColourComponents, colours.begin());
-    return colourTable(colours);
+    // A loaded file holds two hexadecimal digits per entry, so every box holds its byte.
+    return boxColourTable(boxes);
 }
 
 QSize convertedSize(const QSize &picture, const ConvertSettings &settings)
