@@ -36,6 +36,19 @@ void drawText(QPainter &painter, int x, int y, const char *text, int scale, cons
     }
 }
 
+// A hill: the ridge down to the bottom of the landscape, shaded from top at row crest down.
+void drawHill(QPainter &painter, QPainterPath ridge, int crest, const QColor &top,
+              const QColor &bottom)
+{
+    ridge.lineTo(SampleSize.width(), SceneHeight);
+    ridge.lineTo(0, SceneHeight);
+    QLinearGradient shade(0, crest, 0, SceneHeight);
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
+    painter.setBrush(shade);
+    painter.drawPath(ridge);
+}
+
 void drawScene(QPainter &painter)
 {
     QLinearGradient sky(0, 0, 0, SceneHeight);
@@ -52,28 +65,13 @@ void drawScene(QPainter &painter)
     painter.setBrush(sun);
     painter.drawEllipse(QPointF(180, 42), 30, 30);
 
-    QPainterPath far;
-    far.moveTo(0, 70);
+    QPainterPath far(QPointF(0, 70));
     far.cubicTo(60, 40, 110, 80, 170, 58);
     far.cubicTo(200, 48, 225, 60, 240, 55);
-    far.lineTo(240, SceneHeight);
-    far.lineTo(0, SceneHeight);
-    QLinearGradient farShade(0, 45, 0, SceneHeight);
-    farShade.setColorAt(0, QColor(110, 140, 170));
-    farShade.setColorAt(1, QColor(60, 90, 120));
-    painter.setBrush(farShade);
-    painter.drawPath(far);
-
-    QPainterPath near;
-    near.moveTo(0, 92);
+    drawHill(painter, far, 45, QColor(110, 140, 170), QColor(60, 90, 120));
+    QPainterPath near(QPointF(0, 92));
     near.cubicTo(70, 70, 150, 100, 240, 80);
-    near.lineTo(240, SceneHeight);
-    near.lineTo(0, SceneHeight);
-    QLinearGradient grass(0, 75, 0, SceneHeight);
-    grass.setColorAt(0, QColor(120, 180, 60));
-    grass.setColorAt(1, QColor(30, 90, 30));
-    painter.setBrush(grass);
-    painter.drawPath(near);
+    drawHill(painter, near, 75, QColor(120, 180, 60), QColor(30, 90, 30));
 
     QLinearGradient lake(150, 96, 230, 110);
     lake.setColorAt(0, QColor(90, 160, 220));
