@@ -19,6 +19,7 @@ private Q_SLOTS:
     void sizeFromRegisters();
     void placement_data();
     void placement();
+    void roomFrom();
     void memory_data();
     void memory();
     void readSendsOneRunOfThreeIndexes_data();
@@ -135,6 +136,19 @@ void TestDisplayGeometry::placement()
     QCOMPARE(placed.placement.displayAddress, quint32(address));
     QCOMPARE(placed.placement.blockWidth, blockWidth);
     QCOMPARE(placed.placement.blockHeight, blockHeight);
+}
+
+// The largest picture that fits from a point: up to the last column and row, none outside.
+void TestDisplayGeometry::roomFrom()
+{
+    const DisplayGeometry display{320, 240, 4};
+    QCOMPARE(display.roomFrom(QPoint(0, 0)), QSize(320, 240));
+    QCOMPARE(display.roomFrom(QPoint(60, 16)), QSize(260, 224));
+    QCOMPARE(display.roomFrom(QPoint(319, 239)), QSize(1, 1));
+    QVERIFY(display.roomFrom(QPoint(320, 0)).isEmpty());
+    const QSize room = display.roomFrom(QPoint(60, 16));
+    QVERIFY(placePicture(display, room, QPoint(60, 16)).ok());
+    QVERIFY(!placePicture(display, room + QSize(0, 1), QPoint(60, 16)).ok());
 }
 
 void TestDisplayGeometry::memory_data()

@@ -8,15 +8,13 @@
 //
 // The import window, at every change of its choices:
 //
-//     const PictureRead read = readPicture(path);        // once per picture
-//     ConvertSettings settings;                           // depth, size mode and target,
-//     settings.lut = colourTable(...);                    // dithering, the colour boxes' table
+//     const PictureRead read = readPicture(path);  // once per picture
+//     ConvertSettings settings;                     // depth, size mode and target, dithering
+//     settings.lut = boxColourTable(boxes);         // the colour boxes' table (image/colours.h)
 //     const ConvertedPicture converted = convertForModule(read.picture, settings);
-//     converted.indexed            the preview at the module's colours
-//     converted.storedBytes(), converted.compressedBytes()
-//     converted.image              what "Load" makes the document's bitmap
-//     (ImageDocument::setBitmap) converted.file()             what "Save BMP..." writes
-//     (common/safefile.h)
+//
+// converted.indexed is the preview at the module's colours; storedBytes() and compressedBytes()
+// the sizes; image what "Load" gives ImageDocument::setBitmap; file() what "Save BMP..." writes.
 //
 // tavikctl convert: convertFile(path, settings).
 

@@ -14,8 +14,10 @@
 //
 // The windows and tavikctl put:
 //
+//     byteRefusal(x, depth)                         // before anything is sent
 //     const std::optional<QSize> size = readDisplaySize(link, report); // the three registers
 //     const DisplayGeometry display{size->width(), size->height(), depth};
+//     ...convert (image/convert.h), by default Shrink to display.roomFrom(QPoint(x, y))...
 //     const PlacementResult placed = placePicture(display, picture.size(), QPoint(x, y));
 //     const MemoryRange memory = memoryRange(address, storedBytes);
 //     ...each refusal (placed.refusal, memory.refusal) before anything is stored...
@@ -65,6 +67,12 @@ struct DisplayGeometry {
     // The display address where the pixel at (x, y) starts: y x rowBytes + x x depth / 8 (x on a
     // byte).
     qint64 address(int x, int y) const { return y * rowBytes() + qint64(x) * depth / 8; }
+    // The room from at to the last column and row: the largest picture that fits there (the
+    // target of tavikctl put's default size, SizeMode::Shrink). Empty when at lies outside.
+    QSize roomFrom(const QPoint &at) const
+    {
+        return QSize(width - at.x(), height - at.y()).expandedTo(QSize(0, 0));
+    }
 };
 
 // Why a picture cannot start at column x at depth: x must fall on a byte (x x depth a multiple of
