@@ -1,5 +1,6 @@
 #include "registers/form6.h"
 
+#include "common/safefile.h"
 #include "kit/controls.h"
 #include "kit/filelists.h"
 #include "kit/twips.h"
@@ -87,9 +88,12 @@ void Form6::save()
     Text1->setText(name);
     const QString path = chooserPath(m_lists->path(), name);
     m_filepath = path;
+    // The list leaves out hidden files (".hex" itself, saved from an empty name box) and files
+    // made since it was read; a save over any of them asks too.
     const bool listed =
         !File1->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty();
-    if (listed && !askQuestion(this, QLatin1String(OverwriteQuestion)))
+    const bool exists = listed || whatStandsAt(path) == Standing::File;
+    if (exists && !askQuestion(this, QLatin1String(OverwriteQuestion)))
         return;
     if (m_windows.saveFile(path, this))
         m_lists->refreshFiles();
