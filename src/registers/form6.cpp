@@ -33,7 +33,8 @@ Form6::Form6(RegisterWindows &windows, QString &filepath)
     setUpWindow(this, "Form6", QStringLiteral("Form6"), twipsSize(ClientWidth, ClientHeight),
                 WindowBorder::Sizeable);
 
-    Text1 = textBox(this, "Text1", QString(), twipsRect(0, 0, 4215, 315));
+    Text1 = textBox(this, "Text1", QString(), twipsRect(0, 0, 4215, 315),
+                    QLatin1String(NameBoxAccessibleName));
     m_lists = new FileLists(this, QStringLiteral("*.hex"), filepath, twipsRect(0, 360, 2175, 1608),
                             twipsRect(2220, 360, 1995, 1152), twipsRect(2220, 1620, 1995, 288));
     File1 = m_lists->File1;
