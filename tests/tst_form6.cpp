@@ -139,24 +139,40 @@ void TestForm6::filepathFromClicksAndTyping()
 
 void TestForm6::save_data()
 {
+    QTest::addColumn<QString>("existing"); // the file there before, 300 bytes long
+    QTest::addColumn<bool>("madeLater");   // made after the chooser read the list
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("saved"); // the name box afterwards, and the file written
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("written");
-    QTest::newRow("listed, Yes") << "set1" << true << "set1.hex" << true << true;
-    QTest::newRow("listed, No") << "set1" << false << "set1.hex" << true << false;
-    QTest::newRow("listed, typed whole") << "set1.hex" << true << "set1.hex" << true << true;
-    QTest::newRow("other case") << "SET1.hex" << false << "SET1.hex" << false << true;
-    QTest::newRow("upper-case extension") << "set1.HEX" << false << "set1.HEX.hex" << false << true;
-    QTest::newRow("new name") << "set2" << false << "set2.hex" << false << true;
+    const QString set1 = QStringLiteral("set1.hex");
+    QTest::newRow("listed, Yes") << set1 << false << "set1" << true << set1 << true << true;
+    QTest::newRow("listed, No") << set1 << false << "set1" << false << set1 << true << false;
+    QTest::newRow("listed, typed whole") << set1 << false << set1 << true << set1 << true << true;
+    QTest::newRow("other case") << set1 << false << "SET1.hex" << false << "SET1.hex" << false
+                                << true;
+    QTest::newRow("upper-case extension")
+        << set1 << false << "set1.HEX" << false << "set1.HEX.hex" << false << true;
+    QTest::newRow("new name") << set1 << false << "set2" << false << "set2.hex" << false << true;
+    // The list hides dot-files: an empty name box saves ".hex", which the list never shows.
+    QTest::newRow("empty name, hidden file there, Yes")
+        << ".hex" << false << "" << true << ".hex" << true << true;
+    QTest::newRow("empty name, hidden file there, No")
+        << ".hex" << false << "" << false << ".hex" << true << false;
+    QTest::newRow("empty name, nothing there")
+        << set1 << false << "" << false << ".hex" << false << true;
+    QTest::newRow("made after the list, No")
+        << "set3.hex" << true << "set3" << false << "set3.hex" << true << false;
 }
 
 // "Save" appends ".hex" unless the name ends in exactly that, asks "File already exists do you
-// want to over write?" only for a name the list holds letter for letter, writes nothing on No,
-// refreshes the list after writing, and stays open.
+// want to over write?" before writing over any file of that name, listed or not (and only then),
+// writes nothing on No, refreshes the list after writing, and stays open.
 void TestForm6::save()
 {
+    QFETCH(QString, existing);
+    QFETCH(bool, madeLater);
     QFETCH(QString, typed);
     QFETCH(bool, answer);
     QFETCH(QString, saved);
@@ -165,8 +181,11 @@ void TestForm6::save()
     QTemporaryDir tmp;
     const QDir dir(tmp.path());
     const QByteArray old(300, 'o');
-    writeFile(dir.filePath(QStringLiteral("set1.hex")), old);
+    if (!madeLater)
+        writeFile(dir.filePath(existing), old);
     Chooser w(tmp.path());
+    if (madeLater)
+        writeFile(dir.filePath(existing), old);
     w.answer = answer;
     Form6 *f = w.form6();
     f->Text1->setText(typed);
@@ -184,12 +203,13 @@ void TestForm6::save()
         const QByteArray bytes = readAll(path);
         QCOMPARE(bytes.left(RegisterFileSize), entries);
         // An existing longer file keeps its bytes beyond the entries.
-        if (saved == QLatin1String("set1.hex"))
+        if (saved == existing)
             QCOMPARE(bytes.mid(RegisterFileSize), old.mid(RegisterFileSize));
-        QVERIFY(w.listed().contains(saved));
+        if (!saved.startsWith(QLatin1Char('.')))
+            QVERIFY(w.listed().contains(saved));
     }
-    if (saved != QLatin1String("set1.hex") || !written)
-        QCOMPARE(readAll(dir.filePath(QStringLiteral("set1.hex"))), old);
+    if (saved != existing || !written)
+        QCOMPARE(readAll(dir.filePath(existing)), old);
     QCOMPARE(w.form6(), f);
     QVERIFY(f->isVisible());
 }

@@ -41,6 +41,9 @@ private Q_SLOTS:
     void readShowsColoursOnBars_data();
     void readShowsColoursOnBars();
     void barsRewriteBoxesAndRecolour();
+    void colourBarShowsThumb_data();
+    void colourBarShowsThumb();
+    void colourBarThumbDrags();
     void typingMovesNothing();
     void busyButtonIgnoresClicks();
     void slideShowToTheFront_data();
@@ -236,6 +239,87 @@ void TestRegisterWindows::barsRewriteBoxesAndRecolour()
     QCOMPARE(f->Shape1[5]->colour(), QColor(0x30, 0x7B, 0xA0));
     // Only the row of the bar is recoloured.
     QCOMPARE(f->Shape1[4]->colour(), colour4);
+}
+
+void TestRegisterWindows::colourBarShowsThumb_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+}
+
+// A colour bar, 25 x 9 pixels, shows where it stands: drawn at 0, in the middle and at F0 it
+// looks different each time, the change between 0 and F0 lying at the left end of the track for
+// the one and at its right end for the other; the bar's two ends (its arrows) look the same at
+// every value.
+void TestRegisterWindows::colourBarShowsThumb()
+{
+    QFETCH(qreal, scale);
+    Form4 f;
+    QScrollBar *bar = f.HScroll1[0];
+    QCOMPARE(bar->size(), QSize(25, 9));
+    const auto drawn = [&](int value) {
+        bar->setValue(value);
+        QPixmap picture(bar->size() * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::magenta);
+        bar->render(&picture);
+        return picture.toImage();
+    };
+    const QImage low = drawn(0);
+    const QImage middle = drawn(128);
+    const QImage high = drawn(240);
+    QVERIFY(low != middle && middle != high && low != high);
+
+    // The device pixel columns where the bar at 0 and at F0 differ.
+    int first = low.width();
+    int last = -1;
+    for (int x = 0; x < low.width(); ++x) {
+        for (int y = 0; y < low.height(); ++y) {
+            if (low.pixel(x, y) != high.pixel(x, y)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    const int third = low.width() / 3;
+    QVERIFY2(first > 0 && first < third, qPrintable(QString::number(first)));
+    QVERIFY2(last > 2 * third && last < low.width() - 1, qPrintable(QString::number(last)));
+}
+
+// The thumb of a colour bar at F0, taken at the right end of the track and dragged to its left
+// end, leaves the box alone while it moves and sets 0 when it is let go; the drag gave the bar
+// the focus.
+void TestRegisterWindows::colourBarThumbDrags()
+{
+    RegisterWindowFixture w;
+    w.modifyRegisters();
+    Form4 *f = w.form4();
+    QScrollBar *bar = f->HScroll1[16];
+    bar->setValue(240);
+    QCOMPARE(f->Text2[16]->text(), QStringLiteral("F0"));
+
+    // An arrow takes at most half the bar's height.
+    const int y = bar->height() / 2;
+    const QPoint trackRight(bar->width() - (bar->height() + 1) / 2 - 1, y);
+    const QPoint trackLeft((bar->height() + 1) / 2, y);
+    QTest::mousePress(bar, Qt::LeftButton, {}, trackRight);
+    QTest::mouseMove(bar, (trackRight + trackLeft) / 2);
+    QTest::mouseMove(bar, trackLeft);
+    QCOMPARE(f->Text2[16]->text(), QStringLiteral("F0"));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, trackLeft);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(f->Text2[16]->text(), QStringLiteral("0"));
+    QCOMPARE(f->focusWidget(), bar);
+
+    // A click in the track beside the thumb moves the bar by 10, a click on an arrow too.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, trackRight);
+    QCOMPARE(f->Text2[16]->text(), QStringLiteral("10"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 1, y));
+    QCOMPARE(f->Text2[16]->text(), QStringLiteral("20"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(0, y));
+    QCOMPARE(f->Text2[16]->text(), QStringLiteral("10"));
 }
 
 // Typing into a colour box moves neither its bar nor its swatch; the typed text is what the write

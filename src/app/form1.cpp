@@ -86,7 +86,8 @@ void Form1::buildControls()
     Command1 =
         button(bmpFrame, "Command1", QStringLiteral("File..."), twipsRect(180, 240, 795, 315));
     connect(Command1, &QPushButton::clicked, this, &Form1::chooseBitmap);
-    Text1 = textBox(bmpFrame, "Text1", QString(), twipsRect(1080, 240, 2172, 315));
+    Text1 =
+        textBox(bmpFrame, "Text1", QString(), twipsRect(1080, 240, 2172, 315), bmpFrame->title());
     Text1->setEnabled(false);
     // The box shows the end of a long path; the pointer over it shows the whole of it.
     connect(Text1, &QLineEdit::textChanged, Text1, &QWidget::setToolTip);
@@ -119,9 +120,11 @@ void Form1::buildControls()
 
     addressFrame =
         frame(this, "addressFrame", QStringLiteral("Address"), twipsRect(3600, 1440, 1332, 612));
-    Text6 = textBox(addressFrame, "Text6", QStringLiteral("0"), twipsRect(240, 240, 372, 288));
+    Text6 = textBox(addressFrame, "Text6", QStringLiteral("0"), twipsRect(240, 240, 372, 288),
+                    addressFrame->title());
     // The address spinner: 255 at its top, 0 at its bottom, the up arrow raising it by one.
-    VScroll1 = spinner(addressFrame, "VScroll1", twipsRect(840, 240, 252, 300), AddressMax, 0);
+    VScroll1 = spinner(addressFrame, "VScroll1", twipsRect(840, 240, 252, 300), AddressMax, 0,
+                       addressFrame->title());
     connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::spinnerMoved);
 
     portFrame = frame(this, "portFrame", QStringLiteral("Port"), twipsRect(60, 2160, 4872, 672));
@@ -139,11 +142,13 @@ void Form1::buildControls()
 
     eepromFrame =
         frame(this, "eepromFrame", QStringLiteral("EEprom Add"), twipsRect(60, 3120, 1395, 615));
-    Text2 = textBox(eepromFrame, "Text2", QStringLiteral("0"), twipsRect(180, 240, 1035, 285));
+    Text2 = textBox(eepromFrame, "Text2", QStringLiteral("0"), twipsRect(180, 240, 1035, 285),
+                    eepromFrame->title());
 
     displayFrame =
         frame(this, "displayFrame", QStringLiteral("Display Add"), twipsRect(60, 3900, 1395, 615));
-    Text3 = textBox(displayFrame, "Text3", QStringLiteral("0"), twipsRect(180, 240, 1035, 285));
+    Text3 = textBox(displayFrame, "Text3", QStringLiteral("0"), twipsRect(180, 240, 1035, 285),
+                    displayFrame->title());
 
     Command2 = button(this, "Command2", QStringLiteral("Send image to EEprom"),
                       twipsRect(1920, 2880, 3012, 252));
@@ -164,10 +169,12 @@ void Form1::buildControls()
                            twipsRect(1920, 3900, 1875, 615));
     Label3 = label(blockSizeFrame, "Label3", QStringLiteral("X:"), twipsRect(180, 300, 255, 195),
                    Qt::AlignLeft, boldFont());
-    Text4 = textBox(blockSizeFrame, "Text4", QString(), twipsRect(480, 240, 435, 285));
+    Text4 =
+        textBox(blockSizeFrame, "Text4", QString(), twipsRect(480, 240, 435, 285), Label3->text());
     Label4 = label(blockSizeFrame, "Label4", QStringLiteral("Y:"), twipsRect(1020, 300, 255, 195),
                    Qt::AlignLeft, boldFont());
-    Text5 = textBox(blockSizeFrame, "Text5", QString(), twipsRect(1260, 240, 435, 285));
+    Text5 =
+        textBox(blockSizeFrame, "Text5", QString(), twipsRect(1260, 240, 435, 285), Label4->text());
     // A block may be 65536 wide or high: five digits, which the default font fits in these boxes
     // only without their inner margins, and then barely. The narrow face shows them whole.
     for (QLineEdit *box : {Text4, Text5}) {

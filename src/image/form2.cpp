@@ -39,7 +39,8 @@ Form2::Form2(ImageDocument &document)
 
 void Form2::buildControls()
 {
-    Text1 = place(new QLineEdit(this), "Text1", twipsRect(60, 60, 4215, 315), defaultFont());
+    Text1 = textBox(this, "Text1", QString(), twipsRect(60, 60, 4215, 315),
+                    QLatin1String(NameBoxAccessibleName));
 
     m_lists = new FileLists(this, QStringLiteral("*.bmp"), m_document->filepath(),
                             twipsRect(60, 420, 2175, 1608), twipsRect(2280, 420, 1995, 1152),

@@ -39,6 +39,7 @@ Form3::Form3(QWidget *parent)
     ProgressBar1->setMaximum(100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(windowTitle());
 
     readout = label(this, "readout", QString(), twipsRect(120, 500, 3075, 300), Qt::AlignHCenter);
 

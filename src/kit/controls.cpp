@@ -2,11 +2,11 @@
 
 #include <QGroupBox>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -19,6 +19,21 @@ public:
     using QPushButton::QPushButton;
 
 protected:
+    // The platform presses a focused button with Space only, unless it is a dialog's default
+    // button; these windows are no dialogs, and a keyboard user expects Enter to do it too. A key
+    // held down presses the button once.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QPushButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat())
+            click();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QStylePainter p(this);
@@ -59,9 +74,12 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
     return l;
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QRect &geometry,
+                   const QString &accessibleName)
 {
-    return place(new QLineEdit(text, parent), name, geometry, defaultFont());
+    auto *box = place(new QLineEdit(text, parent), name, geometry, defaultFont());
+    box->setAccessibleName(accessibleName);
+    return box;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption,
@@ -83,21 +101,6 @@ void setUpWindow(QWidget *window, const char *name, const QString &title, const 
     else
         window->resize(clientSize);
     window->setStyleSheet(windowStyleSheet());
-}
-
-QScrollBar *spinner(QWidget *parent, const char *name, const QRect &geometry, int max, int value)
-{
-    auto *bar = place(new QScrollBar(Qt::Vertical, parent), name, geometry, defaultFont());
-    bar->setRange(-max, 0);
-    bar->setSingleStep(1);
-    bar->setPageStep(1);
-    bar->setValue(-value);
-    return bar;
-}
-
-int spinnerValue(const QScrollBar *bar)
-{
-    return -bar->value();
 }
 
 void showPictureFile(QLabel *box, const QString &path)

@@ -87,6 +87,7 @@ FileLists::FileLists(QWidget *window, const QString &pattern, QString &filepath,
     , m_path(QDir::cleanPath(QDir::currentPath()))
 {
     File1 = place(new QListWidget(window), "File1", files, defaultFont());
+    File1->setAccessibleName(QStringLiteral("Files"));
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
     // A click selects a file; the arrow keys move the selection and count as clicks too. Clicking
     // the selected file again rebuilds filepath, which the other chooser may have changed since.
@@ -94,6 +95,7 @@ FileLists::FileLists(QWidget *window, const QString &pattern, QString &filepath,
     connect(File1, &QListWidget::itemClicked, this, &FileLists::fileItemClicked);
 
     Dir1 = place(new QTreeWidget(window), "Dir1", directories, defaultFont());
+    Dir1->setAccessibleName(QStringLiteral("Directories"));
     Dir1->setHeaderHidden(true);
     Dir1->setColumnCount(1);
     Dir1->setRootIsDecorated(false);
@@ -107,6 +109,7 @@ FileLists::FileLists(QWidget *window, const QString &pattern, QString &filepath,
     connect(Dir1, &QTreeWidget::itemActivated, this, &FileLists::directoryActivated);
 
     Drive1 = place(new QComboBox(window), "Drive1", drives, defaultFont());
+    Drive1->setAccessibleName(QStringLiteral("Drives"));
     // Only the user's choice moves the directory list; the list follows the directory itself
     // without that.
     connect(Drive1, &QComboBox::activated, this, &FileLists::driveActivated);

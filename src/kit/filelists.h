@@ -25,14 +25,18 @@ QString chooserPath(const QString &directory, const QString &name);
 // packages are mounted from, and files mounted over single files are left out.
 QStringList chooserDrives();
 
+// What a screen reader calls a file chooser's name box, which has no label of its own.
+inline constexpr const char *NameBoxAccessibleName = "File name";
+
 // The drive list, directory list and file list of a file chooser, working together as one: the
 // drive list moves the directory list to a drive's root, the directory list shows the current
 // directory with the directories above it and below it, and the file list shows the directory's
 // files that match the pattern, without regard to case. A click in the file list builds filepath
 // from the directory and the file's name.
 //
-// Made on the process's current directory. A directory that cannot be opened or a drive that is
-// not ready is reported in a message box over the window, and the lists stay as they were.
+// A screen reader reads the lists as "Files", "Directories" and "Drives". Made on the process's
+// current directory. A directory that cannot be opened or a drive that is not ready is reported
+// in a message box over the window, and the lists stay as they were.
 class FileLists final : public QObject {
     Q_OBJECT
 public:

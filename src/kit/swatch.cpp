@@ -9,12 +9,22 @@ namespace {
 // Corner radius of a rounded rectangle, in pixels.
 constexpr qreal CornerRadius = 4;
 
+QString colourWords(const QColor &colour)
+{
+    return QStringLiteral("red %1, green %2, blue %3")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue());
+}
+
 } // namespace
 
-Swatch::Swatch(QWidget *parent, Shape shape)
+Swatch::Swatch(QWidget *parent, Shape shape, const QString &accessibleName)
     : QWidget(parent)
     , m_shape(shape)
 {
+    setAccessibleName(accessibleName);
+    setAccessibleDescription(colourWords(m_colour));
 }
 
 void Swatch::setColour(const QColor &colour)
@@ -22,6 +32,7 @@ void Swatch::setColour(const QColor &colour)
     if (colour == m_colour)
         return;
     m_colour = colour;
+    setAccessibleDescription(colourWords(m_colour));
     update();
 }
 

@@ -114,7 +114,8 @@ void Form4::buildControllerFrames()
             const int top = ControllerFirstTop + row * RowPitch;
             Text1[size_t(i)] =
                 textBox(frameBox, indexed("Text1", i).constData(), QString(),
-                        twipsRect(Margin, top, ControllerBoxWidth, ControllerBoxHeight));
+                        twipsRect(Margin, top, ControllerBoxWidth, ControllerBoxHeight),
+                        registerName(ControllerFirst + i));
             controllerLabels[size_t(i)] =
                 label(frameBox, indexed("Label1", i).constData(), controllerLabel(i),
                       twipsRect(ControllerLabelLeft, top + LabelDrop,
@@ -148,25 +149,24 @@ void Form4::buildColourFrame()
         for (int component = 0; component < 3; ++component) {
             const int k = 3 * c + component;
             const int left = ComponentLefts[size_t(component)];
+            const QString name = registerName(ColourFirst + k);
             Text2[size_t(k)] = textBox(colourFrame, indexed("Text2", k).constData(), QString(),
-                                       twipsRect(left, top, ColourBoxWidth, ColourBoxHeight));
-            auto *bar = place(
-                new QScrollBar(Qt::Horizontal, colourFrame), indexed("HScroll1", k).constData(),
-                twipsRect(left, top + BarTop, ColourBoxWidth, BarHeight), defaultFont());
-            bar->setRange(0, ColourBarMax);
-            bar->setSingleStep(ColourBarStep);
-            bar->setPageStep(ColourBarStep);
+                                       twipsRect(left, top, ColourBoxWidth, ColourBoxHeight), name);
+            // Made right after its box, so Tab goes from the box to its bar.
+            QScrollBar *bar =
+                smallScrollBar(colourFrame, indexed("HScroll1", k).constData(),
+                               twipsRect(left, top + BarTop, ColourBoxWidth, BarHeight),
+                               ColourBarMax, ColourBarStep, name);
             // A drag changes the value once, when the thumb is let go.
             bar->setTracking(false);
             connect(bar, &QScrollBar::valueChanged, this,
                     [this, k](int value) { barChanged(k, value); });
             HScroll1[size_t(k)] = bar;
         }
-        auto *swatch =
-            place(new Swatch(colourFrame, Swatch::Shape::RoundedRectangle),
+        Shape1[size_t(c)] =
+            place(new Swatch(colourFrame, Swatch::Shape::RoundedRectangle, colourLabel(c)),
                   indexed("Shape1", c).constData(),
                   twipsRect(SwatchLeft, top + SwatchTop, SwatchWidth, SwatchHeight), defaultFont());
-        Shape1[size_t(c)] = swatch;
     }
 }
 
@@ -176,8 +176,9 @@ void Form4::buildSetupFrame()
                        twipsRect(Margin, SetupFrameTop, SetupFrameWidth, SetupFrameHeight));
     const auto setupBox = [this](int index, int left, int top) {
         const int i = index - SetupFirst;
-        Text3[size_t(i)] = textBox(setupFrame, indexed("Text3", i).constData(), QString(),
-                                   twipsRect(left, top, SetupBoxWidth, SetupBoxHeight));
+        Text3[size_t(i)] =
+            textBox(setupFrame, indexed("Text3", i).constData(), QString(),
+                    twipsRect(left, top, SetupBoxWidth, SetupBoxHeight), registerName(index));
     };
     for (size_t r = 0; r < SetupRows.size(); ++r) {
         const SetupRow &row = SetupRows[r];

@@ -1,5 +1,6 @@
 #include "registers/form6.h"
 
+#include "common/safefile.h"
 #include "kit/controls.h"
 #include "kit/filelists.h"
 #include "kit/twips.h"
@@ -32,7 +33,8 @@ Form6::Form6(RegisterWindows &windows, QString &filepath)
     setUpWindow(this, "Form6", QStringLiteral("Form6"), twipsSize(ClientWidth, ClientHeight),
                 WindowBorder::Sizeable);
 
-    Text1 = textBox(this, "Text1", QString(), twipsRect(0, 0, 4215, 315));
+    Text1 = textBox(this, "Text1", QString(), twipsRect(0, 0, 4215, 315),
+                    QLatin1String(NameBoxAccessibleName));
     m_lists = new FileLists(this, QStringLiteral("*.hex"), filepath, twipsRect(0, 360, 2175, 1608),
                             twipsRect(2220, 360, 1995, 1152), twipsRect(2220, 1620, 1995, 288));
     File1 = m_lists->File1;
@@ -87,9 +89,12 @@ void Form6::save()
     Text1->setText(name);
     const QString path = chooserPath(m_lists->path(), name);
     m_filepath = path;
+    // The list leaves out hidden files (".hex" itself, saved from an empty name box) and files
+    // made since it was read; a save over any of them asks too.
     const bool listed =
         !File1->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty();
-    if (listed && !askQuestion(this, QLatin1String(OverwriteQuestion)))
+    const bool exists = listed || whatStandsAt(path) == Standing::File;
+    if (exists && !askQuestion(this, QLatin1String(OverwriteQuestion)))
         return;
     if (m_windows.saveFile(path, this))
         m_lists->refreshFiles();

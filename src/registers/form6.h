@@ -21,7 +21,7 @@ class RegisterWindows;
 // chooser) in the directory shown; changing the directory or the drive leaves it alone. "Load"
 // loads the file filepath names into the register boxes and closes the chooser; "Save" writes
 // the boxes to the name box's file (".hex" appended unless it ends in exactly that) in the
-// directory shown, asking first when the file list holds that name exactly, and stays open;
+// directory shown, asking first when a file of that name is there, listed or not, and stays open;
 // "Cancel" closes the chooser and brings the slide-show window to the front. The close box only
 // closes it.
 //

@@ -60,8 +60,9 @@ Form7::Form7()
 void Form7::buildControls()
 {
     const auto box = [this](int i, int left, int top) {
-        Text1[size_t(i)] = textBox(this, boxName(i).constData(), QString(),
-                                   twipsRect(left, top, BoxWidth, BoxHeight));
+        Text1[size_t(i)] =
+            textBox(this, boxName(i).constData(), QString(),
+                    twipsRect(left, top, BoxWidth, BoxHeight), registerName(SlideShowFirst + i));
     };
 
     box(0, HighLeft, TimeTop);

@@ -86,6 +86,7 @@ void frmSplash::buildControls()
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setGeometry(56, 16, 353, 79);
     imgLogo->setScaledContents(true);
+    imgLogo->setAccessibleName(QStringLiteral("TAVIK logo"));
     imgLogo->setPixmap(splashLogo(imgLogo->size(), devicePixelRatioF()));
 
     Label3 = label(upperFrame, "Label3", QStringLiteral("www.tavik-display.example"),

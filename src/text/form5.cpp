@@ -52,19 +52,25 @@ void Form5::buildControls()
 {
     attributeFrame = frame(this, "attributeFrame", QStringLiteral("Character Attribute"),
                            twipsRect(240, 120, 2352, 2112));
-    Text1 = textBox(attributeFrame, "Text1", QString(), twipsRect(120, 348, 372, 288));
+    // Each box and its spinner are read by the label beside them; the spinner is made right after
+    // its box, so Tab goes from the box to the spinner.
+    const QString foreground = QStringLiteral("Forground Colour");
+    const QString background = QStringLiteral("Background Colour");
+    const QString column = QStringLiteral("X  Characters");
+    const QString row = QStringLiteral("Y  Characters");
+    Text1 = textBox(attributeFrame, "Text1", QString(), twipsRect(120, 348, 372, 288), foreground);
     VScroll1 = spinner(attributeFrame, "VScroll1", twipsRect(600, 360, 252, 288), MaxTextColour,
-                       MaxTextColour);
-    Shape1 = place(new Swatch(attributeFrame, Swatch::Shape::Oval), "Shape1",
+                       MaxTextColour, foreground);
+    Shape1 = place(new Swatch(attributeFrame, Swatch::Shape::Oval, foreground), "Shape1",
                    twipsRect(960, 372, 252, 288), defaultFont());
-    Label1 = label(attributeFrame, "Label1", QStringLiteral("Forground Colour"),
-                   twipsRect(1320, 300, 732, 372));
-    Text2 = textBox(attributeFrame, "Text2", BoxAtOpening, twipsRect(120, 780, 372, 288));
-    VScroll2 = spinner(attributeFrame, "VScroll2", twipsRect(600, 780, 252, 288), MaxTextColour, 0);
-    Shape2 = place(new Swatch(attributeFrame, Swatch::Shape::Oval), "Shape2",
+    Label1 = label(attributeFrame, "Label1", foreground, twipsRect(1320, 300, 732, 372));
+    Text2 =
+        textBox(attributeFrame, "Text2", BoxAtOpening, twipsRect(120, 780, 372, 288), background);
+    VScroll2 = spinner(attributeFrame, "VScroll2", twipsRect(600, 780, 252, 288), MaxTextColour, 0,
+                       background);
+    Shape2 = place(new Swatch(attributeFrame, Swatch::Shape::Oval, background), "Shape2",
                    twipsRect(960, 780, 252, 288), defaultFont());
-    Label2 = label(attributeFrame, "Label2", QStringLiteral("Background Colour"),
-                   twipsRect(1320, 780, 912, 372));
+    Label2 = label(attributeFrame, "Label2", background, twipsRect(1320, 780, 912, 372));
     Option1 = place(new QRadioButton(QStringLiteral("Size 8x8"), attributeFrame), "Option1",
                     twipsRect(180, 1320, 1032, 192), defaultFont());
     Option2 = place(new QRadioButton(QStringLiteral("Size 8x16"), attributeFrame), "Option2",
@@ -75,14 +81,14 @@ void Form5::buildControls()
 
     positionFrame = frame(this, "positionFrame", QStringLiteral("Writing Position"),
                           twipsRect(240, 2340, 2352, 2112));
-    Text3 = textBox(positionFrame, "Text3", BoxAtOpening, twipsRect(180, 360, 372, 288));
-    VScroll3 = spinner(positionFrame, "VScroll3", twipsRect(660, 360, 252, 288), MaxTextColumn, 0);
-    Label3 = label(positionFrame, "Label3", QStringLiteral("X  Characters"),
-                   twipsRect(1020, 420, 1272, 252));
-    Text4 = textBox(positionFrame, "Text4", BoxAtOpening, twipsRect(180, 840, 372, 288));
-    VScroll4 = spinner(positionFrame, "VScroll4", twipsRect(660, 840, 252, 288), MaxTextRow, 0);
-    Label4 = label(positionFrame, "Label4", QStringLiteral("Y  Characters"),
-                   twipsRect(1020, 900, 1212, 192));
+    Text3 = textBox(positionFrame, "Text3", BoxAtOpening, twipsRect(180, 360, 372, 288), column);
+    VScroll3 =
+        spinner(positionFrame, "VScroll3", twipsRect(660, 360, 252, 288), MaxTextColumn, 0, column);
+    Label3 = label(positionFrame, "Label3", column, twipsRect(1020, 420, 1272, 252));
+    Text4 = textBox(positionFrame, "Text4", BoxAtOpening, twipsRect(180, 840, 372, 288), row);
+    VScroll4 =
+        spinner(positionFrame, "VScroll4", twipsRect(660, 840, 252, 288), MaxTextRow, 0, row);
+    Label4 = label(positionFrame, "Label4", row, twipsRect(1020, 900, 1212, 192));
     Label5 = label(positionFrame, "Label5",
                    QStringLiteral("Character position in 8x8 size.      0/0=Top left"),
                    twipsRect(120, 1260, 1152, 792));
@@ -95,6 +101,9 @@ void Form5::buildControls()
                       twipsRect(240, 300, 1272, 612));
     Text5 = place(new QPlainTextEdit(characterSetFrame), "Text5", twipsRect(60, 1440, 1632, 1212),
                   defaultFont());
+    Text5->setAccessibleName(QStringLiteral("Text to send"));
+    // Tab goes on to the next control, as it does from every other box, instead of typing a tab.
+    Text5->setTabChangesFocus(true);
     Command4 = button(characterSetFrame, "Command4", QStringLiteral("Clear Text"),
                       twipsRect(240, 2820, 1272, 312));
     Command5 = button(characterSetFrame, "Command5", QStringLiteral("Send Text"),
