@@ -149,6 +149,8 @@ private Q_SLOTS:
     void clickTargets_data();
     void clickTargets();
     void clickDuringSearchWaitsForItsEnd();
+    void keysThatGoOn_data();
+    void keysThatGoOn();
     void textsFit();
     void searchOverPseudoTerminal();
 };
@@ -383,6 +385,39 @@ void TestSplash::clickDuringSearchWaitsForItsEnd()
              texts::portAt(QStringLiteral("57600")));
     QVERIFY(p.form1->isVisible());
     QVERIFY(!p.splash->isVisible());
+    QVERIFY(!p.m.link.aborted());
+}
+
+void TestSplash::keysThatGoOn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<int>("searches"); // after the first
+
+    QTest::newRow("Right") << int(Qt::Key_Right) << true << 0;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << true << 0;
+    QTest::newRow("Left types nothing and does nothing") << int(Qt::Key_Left) << false << 0;
+    QTest::newRow("Enter searches again") << int(Qt::Key_Return) << false << 1;
+}
+
+// Every character key searches again; Right and Page Down, which type nothing, go on to the main
+// window from the keyboard, as the click on the upper frame does.
+void TestSplash::keysThatGoOn()
+{
+    QFETCH(int, key);
+    QFETCH(bool, leaves);
+    QFETCH(int, searches);
+
+    Program p;
+    p.wire(1, Wiring::Module);
+    p.splash->load();
+    QVERIFY(QTest::qWaitForWindowExposed(p.splash.get()));
+    const qsizetype before = p.statuses.size();
+    QTest::keyClick(p.splash.get(), Qt::Key(key));
+
+    QCOMPARE(p.splash->isVisible(), !leaves);
+    QCOMPARE(p.form1->isVisible(), leaves);
+    QCOMPARE(p.statuses.size(), before + searches * foundAt(1, QStringLiteral("19200")).size());
     QVERIFY(!p.m.link.aborted());
 }
 

@@ -136,6 +136,14 @@ void frmSplash::search()
 void frmSplash::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
+    // Every character key searches again, so going on to the main window takes a key that types
+    // nothing: Right or Page Down, the keyboard's way of the click on the upper frame.
+    if (text.isEmpty() && (event->key() == Qt::Key_Right || event->key() == Qt::Key_PageDown)) {
+        event->accept();
+        if (!m_leaving)
+            upperFrameClicked();
+        return;
+    }
     if (text.isEmpty()) {
         QWidget::keyPressEvent(event);
         return;
