@@ -2,8 +2,9 @@
 # those that are missing, and configures and builds the tree.
 
 TAVIK_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-liberation"
-# scripts/package: dpkg-shlibdeps finds the Debian package's dependencies, file finds the programs.
-TAVIK_PACKAGING_PACKAGES="dpkg-dev file"
+# The Debian package: dpkg-shlibdeps finds its dependencies, file finds the programs, and
+# appstreamcli checks the metainfo file software centres read. ./test builds the package too.
+TAVIK_PACKAGING_PACKAGES="dpkg-dev file appstream"
 
 tavik_install() {
     missing=""

@@ -1,8 +1,10 @@
-# cmake --install into a temporary prefix: every installed target is built first.
+# cmake --install into a temporary prefix, and cpack's Debian package of the same tree: every
+# installed target is built first.
 tavik_test(NAME tst_install SOURCES tst_install.cpp ctlrun.h LIBS Qt6::Gui)
-add_dependencies(tst_install tavik tavik_icons)
+add_dependencies(tst_install tavik_installed)
 target_compile_definitions(tst_install PRIVATE
     TAVIK_CMAKE="${CMAKE_COMMAND}"
+    TAVIK_CPACK="${CMAKE_CPACK_COMMAND}"
     TAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}"
     TAVIK_PROJECT_VERSION="${PROJECT_VERSION}")
 
