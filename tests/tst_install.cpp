@@ -139,6 +139,11 @@ private Q_SLOTS:
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+    // dpkg-deb OPTION on the package: its control fields, its contents.
+    Run dpkgDeb(const QString &option) const
+    {
+        return runProgram(QStringLiteral("dpkg-deb"), {option, m_package});
+    }
     // Why the package cannot be made on this machine, or empty when it was made.
     QString m_noPackage;
     QString m_package;
@@ -406,8 +411,7 @@ void TestInstall::packageControl()
 {
     if (!m_noPackage.isEmpty())
         QSKIP(qPrintable(m_noPackage));
-    const Run control =
-        runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package});
+    const Run control = dpkgDeb(QStringLiteral("--field"));
     QCOMPARE(control.status, 0);
     const QMap<QString, QString> fields = controlFields(control.out);
 
@@ -442,8 +446,7 @@ void TestInstall::packageHoldsTheInstall()
 {
     if (!m_noPackage.isEmpty())
         QSKIP(qPrintable(m_noPackage));
-    const Run listing =
-        runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_package});
+    const Run listing = dpkgDeb(QStringLiteral("--contents"));
     QCOMPARE(listing.status, 0);
     QSet<QString> packaged;
     for (const QString &line : listing.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
