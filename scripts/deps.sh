@@ -1,9 +1,10 @@
-# Shared by ./run and ./test: installs the Debian packages the build needs, only those that are
-# missing, and configures and builds the tree.
+# Shared by ./run, ./test and scripts/package: installs the Debian packages the build needs, only
+# those that are missing, and configures and builds the tree.
 
 TAVIK_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-liberation"
-# scripts/package: dpkg-shlibdeps finds the Debian package's dependencies, file finds the programs.
-TAVIK_PACKAGING_PACKAGES="dpkg-dev file"
+# The Debian package: dpkg-shlibdeps finds its dependencies, file finds the programs, and
+# appstreamcli checks the metainfo file software centres read. ./test builds the package too.
+TAVIK_PACKAGING_PACKAGES="dpkg-dev file appstream"
 
 tavik_install() {
     missing=""
@@ -18,8 +19,8 @@ tavik_install() {
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends $missing || return 1
 }
 
-# tavik_build DIR [CMAKE_OPTIONS...]
-tavik_build() {
+# tavik_configure DIR [CMAKE_OPTIONS...]: configures the tree into DIR, printing only a failure.
+tavik_configure() {
     build_dir="$1"
     shift
     mkdir -p "$build_dir"
@@ -27,5 +28,15 @@ tavik_build() {
         cat "$build_dir/configure.log"
         return 1
     }
-    cmake --build "$build_dir" -j "$(nproc)"
+}
+
+# tavik_build DIR [TARGETS...]: builds the targets of a configured tree, or all of them.
+tavik_build() {
+    build_dir="$1"
+    shift
+    if [ $# -eq 0 ]; then
+        cmake --build "$build_dir" -j "$(nproc)"
+    else
+        cmake --build "$build_dir" -j "$(nproc)" --target "$@"
+    fi
 }

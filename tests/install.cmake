@@ -1,7 +1,14 @@
-# cmake --install into a temporary prefix: every installed target is built first.
+# cmake --install into a temporary prefix, and cpack's Debian package of the same tree: every
+# installed target is built first.
 tavik_test(NAME tst_install SOURCES tst_install.cpp ctlrun.h LIBS Qt6::Gui)
-add_dependencies(tst_install tavik tavik_icons tavik_sample)
+add_dependencies(tst_install tavik_installed)
 target_compile_definitions(tst_install PRIVATE
     TAVIK_CMAKE="${CMAKE_COMMAND}"
+    TAVIK_CPACK="${CMAKE_CPACK_COMMAND}"
     TAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}"
     TAVIK_PROJECT_VERSION="${PROJECT_VERSION}")
+
+# tavik --simulate, from a copy of tavik with a stand-in for the simulator beside it.
+tavik_test(NAME tst_simulate SOURCES tst_simulate.cpp ctlrun.h)
+add_dependencies(tst_simulate tavik)
+target_compile_definitions(tst_simulate PRIVATE TAVIK_BIN="$<TARGET_FILE:tavik>")

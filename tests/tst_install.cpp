@@ -1,15 +1,24 @@
-// cmake --install: the programs, the desktop entry and its icon, the man pages and the bash
-// completion land in the usual places of a temporary prefix, and the installed programs run.
+// cmake --install: the programs, the desktop entry and its icon, the man pages, the bash
+// completion, the software centres' metainfo, the copyright file and the changelog land in the
+// usual places of a temporary prefix, and the installed programs run. The Debian package cpack
+// makes of the same built tree holds them, with the dependencies the windows need, and lintian
+// finds nothing wrong with it.
 
 #include "ctlrun.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace tavik::test;
 
@@ -22,6 +31,53 @@ QString contents(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// The text of a gzip-compressed file, or empty when it cannot be read.
+QString gunzipped(const QString &path)
+{
+    const Run run = runProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    return run.status == 0 ? run.out : QString();
+}
+
+// A desktop entry's groups ("Desktop Entry", "Desktop Action simulate"), each with its keys.
+QMap<QString, QMap<QString, QString>> desktopGroups(const QString &text)
+{
+    QMap<QString, QMap<QString, QString>> groups;
+    QString group;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            group = line.mid(1, line.size() - 2);
+        else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0)
+            groups[group][line.left(equals)] = line.mid(equals + 1);
+    }
+    return groups;
+}
+
+// The fields of a control file ("Package: tavik"), a continued field's lines joined by "\n".
+QMap<QString, QString> controlFields(const QString &text)
+{
+    QMap<QString, QString> fields;
+    QString last;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char(' ')) && !last.isEmpty()) {
+            fields[last] += QLatin1Char('\n') + line;
+        } else if (const qsizetype colon = line.indexOf(QLatin1Char(':')); colon > 0) {
+            last = line.left(colon);
+            fields[last] = line.mid(colon + 1).trimmed();
+        }
+    }
+    return fields;
+}
+
+// The package names of a relation field, versions and alternatives' bars left out.
+QSet<QString> packageNames(const QString &relations)
+{
+    static const QRegularExpression separator(QStringLiteral("[,|]"));
+    QSet<QString> names;
+    for (const QString &relation : relations.split(separator, Qt::SkipEmptyParts))
+        names.insert(relation.trimmed().section(QLatin1Char(' '), 0, 0));
+    return names;
 }
 
 // The lines of a help text's section (after "Commands:" or "Options:") up to its blank line.
@@ -75,9 +131,23 @@ private Q_SLOTS:
     void completionKnowsTheCommandLine();
     void manPagesKnowTheCommandLine_data();
     void manPagesKnowTheCommandLine();
+    void releaseNotesNameTheVersion();
+    void metainfoIsValid();
+    void packageControl();
+    void packageHoldsTheInstall();
+    void lintianFindsNothing();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+    // dpkg-deb OPTION on the package: its control fields, its contents.
+    Run dpkgDeb(const QString &option) const
+    {
+        return runProgram(QStringLiteral("dpkg-deb"), {option, m_package});
+    }
+    // Why the package cannot be made on this machine, or empty when it was made.
+    QString m_noPackage;
+    QString m_package;
+    QTemporaryDir m_packageDir;
     // The words the installed completion offers for a command line whose last word is the one
     // being completed.
     QSet<QString> completions(const QStringList &words) const;
@@ -92,6 +162,27 @@ void TestInstall::initTestCase()
                                {QStringLiteral("--install"), QStringLiteral(TAVIK_BUILD_DIR),
                                 QStringLiteral("--prefix"), m_prefix.path()});
     QVERIFY2(run.status == 0, qPrintable(run.err));
+
+    // The package of the same built tree; cpack installs it into a staging folder of its own.
+    // dpkg-shlibdeps (dpkg-dev) finds its dependencies, with file's help.
+    for (const char *tool : {"dpkg-deb", "dpkg-shlibdeps", "file"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            m_noPackage = QStringLiteral("no package made: %1 is not installed (./test installs "
+                                         "dpkg-dev and file)")
+                              .arg(QLatin1String(tool));
+            return;
+        }
+    }
+    QVERIFY(m_packageDir.isValid());
+    const Run cpack =
+        runProgram(QStringLiteral(TAVIK_CPACK),
+                   {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                    QStringLiteral(TAVIK_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
+                    m_packageDir.path()});
+    QVERIFY2(cpack.status == 0, qPrintable(cpack.out + cpack.err));
+    const QStringList debs = QDir(m_packageDir.path()).entryList({QStringLiteral("*.deb")});
+    QCOMPARE(debs.size(), 1);
+    m_package = m_packageDir.filePath(debs.first());
 }
 
 void TestInstall::files_data()
@@ -101,10 +192,15 @@ void TestInstall::files_data()
     for (const char *program : {"tavik", "tavikctl", "tavik-sim"})
         QTest::newRow(program) << QStringLiteral("bin/%1").arg(QLatin1String(program)) << true;
     QTest::newRow("desktop entry") << "share/applications/tavik.desktop" << false;
-    QTest::newRow("tavikctl man page") << "share/man/man1/tavikctl.1" << false;
-    QTest::newRow("tavik-sim man page") << "share/man/man1/tavik-sim.1" << false;
+    for (const char *program : {"tavik", "tavikctl", "tavik-sim"}) {
+        QTest::addRow("%s man page", program)
+            << QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(program)) << false;
+    }
     QTest::newRow("bash completion") << "share/bash-completion/completions/tavikctl" << false;
     QTest::newRow("sample picture") << "share/tavik/sample.png" << false;
+    QTest::newRow("metainfo") << "share/metainfo/example.tavik_display.tavik.metainfo.xml" << false;
+    QTest::newRow("copyright") << "share/doc/tavik/copyright" << false;
+    QTest::newRow("changelog") << "share/doc/tavik/changelog.gz" << false;
 }
 
 void TestInstall::files()
@@ -134,16 +230,21 @@ void TestInstall::icons()
     QCOMPARE(icon.size(), QSize(size, size));
 }
 
-// The entry starts the installed program and names the installed icon.
+// The entry starts the installed program, names the installed icon, and has a second action that
+// starts it with a simulated module.
 void TestInstall::desktopEntry()
 {
-    const QStringList lines =
-        contents(installed(QStringLiteral("share/applications/tavik.desktop")))
-            .split(QLatin1Char('\n'));
-    QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
-    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
-    QVERIFY(lines.contains(QStringLiteral("Exec=tavik")));
-    QVERIFY(lines.contains(QStringLiteral("Icon=tavik")));
+    const QString text = contents(installed(QStringLiteral("share/applications/tavik.desktop")));
+    QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    const auto groups = desktopGroups(text);
+    const QMap<QString, QString> entry = groups.value(QStringLiteral("Desktop Entry"));
+    QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("tavik"));
+    QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("tavik"));
+    QCOMPARE(entry.value(QStringLiteral("Actions")), QStringLiteral("simulate;"));
+    const QMap<QString, QString> simulate = groups.value(QStringLiteral("Desktop Action simulate"));
+    QCOMPARE(simulate.value(QStringLiteral("Name")), QStringLiteral("Try without a module"));
+    QCOMPARE(simulate.value(QStringLiteral("Exec")), QStringLiteral("tavik --simulate"));
     QVERIFY(QFileInfo(installed(QStringLiteral("bin/tavik"))).isExecutable());
     QVERIFY(QFile::exists(installed(QStringLiteral("share/icons/hicolor/48x48/apps/tavik.png"))));
 }
@@ -233,6 +334,7 @@ void TestInstall::completionKnowsTheCommandLine()
 void TestInstall::manPagesKnowTheCommandLine_data()
 {
     QTest::addColumn<QString>("program");
+    QTest::newRow("tavik") << "tavik";
     QTest::newRow("tavikctl") << "tavikctl";
     QTest::newRow("tavik-sim") << "tavik-sim";
 }
@@ -245,7 +347,8 @@ void TestInstall::manPagesKnowTheCommandLine()
     const Run help =
         runProgram(installed(QStringLiteral("bin/") + program), {QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
-    const QString page = contents(installed(QStringLiteral("share/man/man1/%1.1").arg(program)));
+    const QString page =
+        gunzipped(installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program)));
     QVERIFY(page.startsWith(QStringLiteral(".TH ")));
 
     const QSet<QString> options = longOptionsIn(help.out);
@@ -264,6 +367,112 @@ void TestInstall::manPagesKnowTheCommandLine()
         QVERIFY2(page.contains(heading),
                  qPrintable(QStringLiteral("%1 does not name %2").arg(program, command)));
     }
+}
+
+// The changelog's latest entry and the metainfo's latest release are the project's version, so a
+// new version does not go out without its notes.
+void TestInstall::releaseNotesNameTheVersion()
+{
+    const QString changelog = gunzipped(installed(QStringLiteral("share/doc/tavik/changelog.gz")));
+    QCOMPARE(changelog.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("tavik (%1) unstable; urgency=medium")
+                 .arg(QLatin1String(TAVIK_PROJECT_VERSION)));
+
+    QFile metainfo(
+        installed(QStringLiteral("share/metainfo/example.tavik_display.tavik.metainfo.xml")));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&metainfo);
+    QString release;
+    while (release.isEmpty() && xml.readNextStartElement() && !xml.hasError()) {
+        if (xml.name() == QLatin1String("release"))
+            release = xml.attributes().value(QStringLiteral("version")).toString();
+        else if (xml.name() != QLatin1String("component") &&
+                 xml.name() != QLatin1String("releases"))
+            xml.skipCurrentElement();
+    }
+    QCOMPARE(release, QStringLiteral(TAVIK_PROJECT_VERSION));
+}
+
+// appstreamcli (Debian's appstream) accepts the metainfo software centres read.
+void TestInstall::metainfoIsValid()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+        QSKIP("appstreamcli is not installed (./test installs appstream)");
+    const Run run = runProgram(
+        QStringLiteral("appstreamcli"),
+        {QStringLiteral("validate"), QStringLiteral("--no-net"),
+         installed(QStringLiteral("share/metainfo/example.tavik_display.tavik.metainfo.xml"))});
+    QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
+}
+
+// The package's control fields: a maintainer that can be written to, a description within the
+// lines a package manager shows, the package that holds the platform plugin the windows open
+// with among the dependencies, and the picture plugins recommended.
+void TestInstall::packageControl()
+{
+    if (!m_noPackage.isEmpty())
+        QSKIP(qPrintable(m_noPackage));
+    const Run control = dpkgDeb(QStringLiteral("--field"));
+    QCOMPARE(control.status, 0);
+    const QMap<QString, QString> fields = controlFields(control.out);
+
+    static const QRegularExpression address(
+        QStringLiteral("^[^<>@]+ <[^<>@\\s]+@([^<>@\\s]+\\.[^<>@\\s.]+)>$"));
+    const QRegularExpressionMatch maintainer =
+        address.match(fields.value(QStringLiteral("Maintainer")));
+    QVERIFY2(maintainer.hasMatch(), qPrintable(fields.value(QStringLiteral("Maintainer"))));
+    QVERIFY(maintainer.captured(1) != QLatin1String("localhost"));
+
+    const QStringList description =
+        fields.value(QStringLiteral("Description")).split(QLatin1Char('\n'));
+    QVERIFY(description.size() > 2);
+    for (const QString &line : description)
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+
+    // The X11 platform plugin; whichever package holds it on this machine.
+    const QString plugin =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+    const Run owner = runProgram(QStringLiteral("dpkg"), {QStringLiteral("-S"), plugin});
+    QVERIFY2(owner.status == 0, qPrintable(owner.err));
+    const QString pluginPackage = owner.out.section(QLatin1Char(':'), 0, 0);
+    QVERIFY2(packageNames(fields.value(QStringLiteral("Depends"))).contains(pluginPackage),
+             qPrintable(pluginPackage + QStringLiteral(" is not in Depends: ") +
+                        fields.value(QStringLiteral("Depends"))));
+    QVERIFY(packageNames(fields.value(QStringLiteral("Recommends")))
+                .contains(QStringLiteral("qt6-image-formats-plugins")));
+}
+
+// The package installs under /usr what cmake --install puts under its prefix, file for file.
+void TestInstall::packageHoldsTheInstall()
+{
+    if (!m_noPackage.isEmpty())
+        QSKIP(qPrintable(m_noPackage));
+    const Run listing = dpkgDeb(QStringLiteral("--contents"));
+    QCOMPARE(listing.status, 0);
+    QSet<QString> packaged;
+    for (const QString &line : listing.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString path = line.section(QLatin1Char(' '), -1);
+        if (!path.endsWith(QLatin1Char('/')))
+            packaged.insert(path);
+    }
+    QSet<QString> files;
+    QDirIterator it(m_prefix.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(QStringLiteral("./usr/") + QDir(m_prefix.path()).relativeFilePath(it.next()));
+    QCOMPARE(packaged, files);
+}
+
+// lintian, where it is installed, reports no error and no warning on the package.
+void TestInstall::lintianFindsNothing()
+{
+    if (!m_noPackage.isEmpty())
+        QSKIP(qPrintable(m_noPackage));
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+        QSKIP("lintian is not installed, so the package was not checked (apt-get install lintian)");
+    const Run run =
+        runProgram(QStringLiteral("lintian"),
+                   {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), m_package});
+    QVERIFY2(run.status == 0, qPrintable(run.out + run.err));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
