@@ -1,5 +1,6 @@
 // tavikctl convert: any picture into a bitmap the loader takes, with the module's colours.
 
+#include "common/imagewarnings.h"
 #include "ctlrun.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void fitKeepsTheAspect();
     void refusals_data();
     void refusals();
+    void otherImageWarningsStay();
     void simulatorShowsTheSamePixels_data();
     void simulatorShowsTheSamePixels();
 
@@ -408,6 +411,20 @@ void TestConvert::refusals()
     for (const QString &mention : mentions)
         QVERIFY2(run.err.contains(mention), qPrintable(run.err));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.bmp"))));
+}
+
+// Of the messages Qt passes on from libpng only "iCCP: known incorrect sRGB profile" is dropped:
+// every other one, warnings and errors, reaches the handler installed before (here the test's
+// own, which checks what it is given).
+void TestConvert::otherImageWarningsStay()
+{
+    silenceHarmlessImageWarnings();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("known incorrect sRGB profile")));
+    QTest::ignoreMessage(QtWarningMsg, "libpng warning: iCCP: too short");
+    QTest::ignoreMessage(QtCriticalMsg, "libpng error: IDAT: CRC error");
+    qWarning("libpng warning: iCCP: known incorrect sRGB profile");
+    qWarning("libpng warning: iCCP: too short");
+    qCritical("libpng error: IDAT: CRC error");
 }
 
 void TestConvert::simulatorShowsTheSamePixels_data()

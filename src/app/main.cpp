@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/module1.h"
 #include "app/windowtrace.h"
+#include "common/imagewarnings.h"
 #include "kit/uifonts.h"
 #include "link/qtserialcontrol.h"
 #include "startup/frmsplash.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavik"));
     QApplication::setFont(defaultFont());
+    silenceHarmlessImageWarnings();
     // The program ends when the main window closes, and only then (or when the splash is closed
     // from outside before the main window was ever shown).
     QApplication::setQuitOnLastWindowClosed(false);
