@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <chrono>
 #include <functional>
 #include <sys/stat.h>
 
@@ -115,6 +116,10 @@ private Q_SLOTS:
     void fitKeepsTheAspect();
     void refusals_data();
     void refusals();
+    void bitmapOnStandardOutput_data();
+    void bitmapOnStandardOutput();
+    void fifoWithoutReader();
+    void knownIncorrectSrgbProfileIsQuiet();
     void otherImageWarningsStay();
     void simulatorShowsTheSamePixels_data();
     void simulatorShowsTheSamePixels();
@@ -411,6 +416,76 @@ void TestConvert::refusals()
     for (const QString &mention : mentions)
         QVERIFY2(run.err.contains(mention), qPrintable(run.err));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.bmp"))));
+}
+
+void TestConvert::bitmapOnStandardOutput_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("-o -") << "-";
+    QTest::newRow("-o /dev/stdout") << "/dev/stdout";
+}
+
+// The bitmap alone on standard output, as it would be written to a file; the attribute line on
+// standard error.
+void TestConvert::bitmapOnStandardOutput()
+{
+    QFETCH(QString, output);
+    save(picture(QSize(13, 3), [](int x, int y) { return qRgb(x * 19, y * 80, 128); }),
+         QStringLiteral("piped.png"));
+    const QStringList options = {QStringLiteral("--depth"), QStringLiteral("4")};
+    QString printed;
+    QVERIFY(convert(QStringLiteral("piped"), options, &printed));
+    QFile file(path(QStringLiteral("piped.bmp")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    QProcess ctl;
+    ctl.setWorkingDirectory(path(QString()));
+    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
+              QStringList{QStringLiteral("convert"), path(QStringLiteral("piped.png")),
+                          QStringLiteral("-o"), output} +
+                  options);
+    QVERIFY(ctl.waitForFinished(int(std::chrono::milliseconds(RunLimit).count())));
+    QCOMPARE(ctl.exitCode(), 0);
+    QCOMPARE(ctl.readAllStandardOutput(), file.readAll());
+    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()), printed);
+    QVERIFY(!QFile::exists(path(QStringLiteral("-"))));
+}
+
+// A FIFO no program reads, as -o, is refused at once: opening it to write would wait for a
+// reader.
+void TestConvert::fifoWithoutReader()
+{
+    const QString fifo = path(QStringLiteral("unread.bmp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    save(picture(QSize(4, 4), [](int, int) { return qRgb(0, 0, 0); }), QStringLiteral("dark.png"));
+    const Run run =
+        runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                   {QStringLiteral("convert"), path(QStringLiteral("dark.png")),
+                    QStringLiteral("-o"), fifo, QStringLiteral("--depth"), QStringLiteral("1")});
+    QFile::remove(fifo);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err,
+             QStringLiteral("tavikctl: cannot write %1: it is a FIFO (named pipe) that no program "
+                            "is reading\n")
+                 .arg(fifo));
+}
+
+// tests/data/png/known-incorrect-srgb.png carries an ICC profile of our own making (a valid
+// header, one tag, and filler bytes chosen so that its length, rendering intent, Adler-32 and
+// CRC-32 are those libpng knows an old, incorrect sRGB profile by), so that reading it makes
+// libpng warn "iCCP: known incorrect sRGB profile", as it does for many PNGs in the wild. The
+// picture converts, and nothing is said about it.
+void TestConvert::knownIncorrectSrgbProfileIsQuiet()
+{
+    const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                               {QStringLiteral("convert"),
+                                QStringLiteral(TAVIK_TESTDATA_DIR "/png/known-incorrect-srgb.png"),
+                                QStringLiteral("-o"), path(QStringLiteral("srgb.bmp")),
+                                QStringLiteral("--depth"), QStringLiteral("4")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QStringLiteral("2x2, %1  8").arg(texts::Depth4) + texts::Bytes + u'\n');
 }
 
 // Of the messages Qt passes on from libpng only "iCCP: known incorrect sRGB profile" is dropped:

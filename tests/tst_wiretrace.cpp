@@ -63,6 +63,7 @@ private Q_SLOTS:
     void tavikctlAppendsToTheFile();
     void unopenableTraceFile_data();
     void unopenableTraceFile();
+    void traceFailsOnTheWay();
     void windowsTraceWithTheEnvironment();
     void windowsRefuseAnUnopenableTrace_data();
     void windowsRefuseAnUnopenableTrace();
@@ -199,6 +200,32 @@ void TestWireTrace::unopenableTraceFile()
     QCOMPARE(run.err,
              QStringLiteral("tavikctl: cannot open the trace file %1: %2\n").arg(path, reason));
     QCOMPARE(sim.stop().value(QStringLiteral("received")).toInt(), 0);
+}
+
+// The disk fills up under a running trace (a file size limit stands for it): one message naming
+// the file and the reason, the exchange goes on to its end, and the exit status is not 0.
+void TestWireTrace::traceFailsOnTheWay()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wire.log"));
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    // Room for the heading and part of the first line.
+    const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                               {QStringLiteral("--port"), sim.device(), QStringLiteral("--trace"),
+                                path, QStringLiteral("probe")},
+                               RunSetup{{}, {}, [] {
+                                            const rlimit limit{200, 200};
+                                            ::setrlimit(RLIMIT_FSIZE, &limit);
+                                            std::signal(SIGXFSZ, SIG_IGN);
+                                        }});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QStringLiteral("ACK\n"));
+    QCOMPARE(run.err, QStringLiteral("tavikctl: cannot write the trace file %1: File too large; "
+                                     "the trace ends here\n")
+                          .arg(path));
+    QCOMPARE(QFileInfo(path).size(), 200);
+    QVERIFY(sim.stop().value(QStringLiteral("received")).toInt() > 0);
 }
 
 // The utility traces its start-up search when TAVIK_TRACE names a file.
