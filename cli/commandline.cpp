@@ -2,7 +2,7 @@
 
 #include "cli/ctl.h"
 #include "cli/session.h"
-#include "common/exactnumber.h"
+#include "common/leadingnumber.h"
 #include "link/protocol.h"
 #include "link/rates.h"
 

@@ -36,7 +36,7 @@ QString numberForms();
 // its length told, so that a runaway argument does not flood the terminal.
 QString quotedValue(const QString &text);
 
-// A number the user typed, read by the exact-number rule (common/exactnumber.h) and held to its
+// A number the user typed, read by the exact-number rule (common/leadingnumber.h) and held to its
 // rule. Anything else is refused on standard error with a message naming what the number is for
 // ("--address", "upload: --mem", "pos: the row Y"), its rule and the value, and gives nothing.
 std::optional<qint64> readNumber(const QString &what, const NumberRule &rule, const QString &text);

@@ -1,6 +1,5 @@
 // The two number rules: the windows' boxes read a leading number, the command line an exact one.
 
-#include "common/exactnumber.h"
 #include "common/leadingnumber.h"
 
 #include <QTest>
