@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -16,6 +17,7 @@ struct Run {
     int status = -1; // -1: it did not end within the limit, did not start, or died of a signal
     QString out;
     QString err;
+    QByteArray bytes; // standard output as it came, for data
 };
 
 // Far longer than any command of these tests takes; a program that blocks is stopped after it.
@@ -49,7 +51,8 @@ inline Run runProgram(const QString &program, const QStringList &arguments, cons
     }
     if (process.exitStatus() == QProcess::NormalExit)
         run.status = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.bytes = process.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.bytes);
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }
@@ -66,6 +69,14 @@ inline Run tavikctlOn(const QString &device, const QStringList &arguments,
 {
     return runProgram(QStringLiteral(TAVIK_CTL_BIN),
                       QStringList{QStringLiteral("--port"), device} + arguments, input);
+}
+
+// The names by which -o means standard output, as rows of a column "output" of a test's data.
+inline void standardOutputRows()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("-o -") << "-";
+    QTest::newRow("-o /dev/stdout") << "/dev/stdout";
 }
 
 // A pipe whose reader has gone, as in "tavikctl ... | true" once true has ended, for a child's

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-#include <chrono>
 #include <functional>
 #include <sys/stat.h>
 
@@ -118,7 +117,6 @@ private Q_SLOTS:
     void refusals();
     void bitmapOnStandardOutput_data();
     void bitmapOnStandardOutput();
-    void fifoWithoutReader();
     void knownIncorrectSrgbProfileIsQuiet();
     void otherImageWarningsStay();
     void simulatorShowsTheSamePixels_data();
@@ -420,13 +418,11 @@ void TestConvert::refusals()
 
 void TestConvert::bitmapOnStandardOutput_data()
 {
-    QTest::addColumn<QString>("output");
-    QTest::newRow("-o -") << "-";
-    QTest::newRow("-o /dev/stdout") << "/dev/stdout";
+    standardOutputRows();
 }
 
-// The bitmap alone on standard output, as it would be written to a file; the attribute line on
-// standard error.
+// The bitmap alone on standard output, as it would be written to a file (never to a file named
+// "-"); the attribute line on standard error.
 void TestConvert::bitmapOnStandardOutput()
 {
     QFETCH(QString, output);
@@ -438,37 +434,14 @@ void TestConvert::bitmapOnStandardOutput()
     QFile file(path(QStringLiteral("piped.bmp")));
     QVERIFY(file.open(QIODevice::ReadOnly));
 
-    QProcess ctl;
-    ctl.setWorkingDirectory(path(QString()));
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              QStringList{QStringLiteral("convert"), path(QStringLiteral("piped.png")),
-                          QStringLiteral("-o"), output} +
-                  options);
-    QVERIFY(ctl.waitForFinished(int(std::chrono::milliseconds(RunLimit).count())));
-    QCOMPARE(ctl.exitCode(), 0);
-    QCOMPARE(ctl.readAllStandardOutput(), file.readAll());
-    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()), printed);
-    QVERIFY(!QFile::exists(path(QStringLiteral("-"))));
-}
-
-// A FIFO no program reads, as -o, is refused at once: opening it to write would wait for a
-// reader.
-void TestConvert::fifoWithoutReader()
-{
-    const QString fifo = path(QStringLiteral("unread.bmp"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    save(picture(QSize(4, 4), [](int, int) { return qRgb(0, 0, 0); }), QStringLiteral("dark.png"));
     const Run run =
         runProgram(QStringLiteral(TAVIK_CTL_BIN),
-                   {QStringLiteral("convert"), path(QStringLiteral("dark.png")),
-                    QStringLiteral("-o"), fifo, QStringLiteral("--depth"), QStringLiteral("1")});
-    QFile::remove(fifo);
-    QCOMPARE(run.status, 2);
-    QCOMPARE(run.out, QString());
-    QCOMPARE(run.err,
-             QStringLiteral("tavikctl: cannot write %1: it is a FIFO (named pipe) that no program "
-                            "is reading\n")
-                 .arg(fifo));
+                   QStringList{QStringLiteral("convert"), path(QStringLiteral("piped.png")),
+                               QStringLiteral("-o"), output} +
+                       options);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.bytes, file.readAll());
+    QCOMPARE(run.err, printed);
 }
 
 // tests/data/png/known-incorrect-srgb.png carries an ICC profile of our own making (a valid

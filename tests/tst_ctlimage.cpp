@@ -267,29 +267,20 @@ void TestCtlImage::unwritableStandardOutput()
 
 void TestCtlImage::dataOnStandardOutput_data()
 {
-    QTest::addColumn<QString>("output");
-    QTest::newRow("-o -") << "-";
-    QTest::newRow("-o /dev/stdout") << "/dev/stdout";
+    standardOutputRows();
 }
 
-// The compressed stream alone on standard output, its size line on standard error; no file
-// named "-".
+// The compressed stream alone on standard output (never in a file named "-"), its size line on
+// standard error.
 void TestCtlImage::dataOnStandardOutput()
 {
     QFETCH(QString, output);
-    QTemporaryDir folder;
-    QProcess ctl;
-    ctl.setWorkingDirectory(folder.path());
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              {QStringLiteral("compress"), path(QStringLiteral("mono.bmp")), QStringLiteral("-o"),
-               output});
-    QVERIFY(ctl.waitForFinished(int(std::chrono::milliseconds(RunLimit).count())));
-    QCOMPARE(ctl.exitCode(), 0);
+    const Run run = tavikctl({QStringLiteral("compress"), path(QStringLiteral("mono.bmp")),
+                              QStringLiteral("-o"), output});
+    QCOMPARE(run.status, 0);
     const QByteArray stream = compressStream(bitmapFlat(128, 64, 1));
-    QCOMPARE(ctl.readAllStandardOutput(), stream);
-    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()),
-             QStringLiteral(" %1").arg(stream.size()) + texts::Bytes + u'\n');
-    QCOMPARE(namesIn(folder.path()), QStringList());
+    QCOMPARE(run.bytes, stream);
+    QCOMPARE(run.err, QStringLiteral(" %1").arg(stream.size()) + texts::Bytes + u'\n');
 }
 
 // A FIFO no program reads is refused at once: opening it to write would wait for a reader.

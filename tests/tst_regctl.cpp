@@ -68,6 +68,14 @@ private Q_SLOTS:
     void initialise();
 
 private:
+    // The register set, in a file of the name given, written to the simulated module.
+    bool setModuleRegisters(const SimProcess &sim, const QString &name) const
+    {
+        const QString set = m_dir.filePath(name);
+        return writeBytes(set, fileOf(registerSet())) &&
+               tavikctl(sim.device(), AtRate + QStringList{"regs", "write", set}).status == 0;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -136,9 +144,7 @@ void TestRegCtl::closedPipeStillWritesTheFile()
 {
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    const QString set = m_dir.filePath(QStringLiteral("piped-set.hex"));
-    QVERIFY(writeBytes(set, fileOf(registerSet())));
-    QCOMPARE(tavikctl(sim.device(), AtRate + QStringList{"regs", "write", set}).status, 0);
+    QVERIFY(setModuleRegisters(sim, QStringLiteral("piped-set.hex")));
 
     const QString out = m_dir.filePath(QStringLiteral("piped.hex"));
     const ClosedPipe pipe;
@@ -158,9 +164,7 @@ void TestRegCtl::nameThatIsNotUtf8()
 {
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    const QString set = m_dir.filePath(QStringLiteral("latin1-set.hex"));
-    QVERIFY(writeBytes(set, fileOf(registerSet())));
-    QCOMPARE(tavikctl(sim.device(), AtRate + QStringList{"regs", "write", set}).status, 0);
+    QVERIFY(setModuleRegisters(sim, QStringLiteral("latin1-set.hex")));
 
     const QByteArray dir = QFile::encodeName(m_dir.path());
     const QByteArray latin1 = dir + "/caf\xe9.hex";

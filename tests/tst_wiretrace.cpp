@@ -54,6 +54,19 @@ QStringList untimed(const QByteArray &trace)
     return lines;
 }
 
+// Where a row of unopenableTraceFile_data puts its trace: name itself when it starts with /, else
+// name in dir, made a FIFO when it starts with "unread"; empty when the FIFO cannot be made.
+QString traceTarget(const QTemporaryDir &dir, const QString &name)
+{
+    if (name.startsWith(u'/'))
+        return name;
+    const QString path = dir.filePath(name);
+    if (name.startsWith(QLatin1String("unread")) &&
+        ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestWireTrace : public QObject {
@@ -168,7 +181,7 @@ void TestWireTrace::tavikctlAppendsToTheFile()
 }
 
 // Where a trace cannot go: the folder is missing, the device is full (no heading can be written),
-// or the FIFO has no reader (opening it to write would wait for one).
+// or the FIFO has no reader (opening it to write would wait for one). The windows' rows too.
 void TestWireTrace::unopenableTraceFile_data()
 {
     QTest::addColumn<QString>("name"); // in the test's folder unless it starts with /
@@ -189,9 +202,8 @@ void TestWireTrace::unopenableTraceFile()
     QFETCH(QString, reason);
 
     QTemporaryDir dir;
-    const QString path = name.startsWith(u'/') ? name : dir.filePath(name);
-    if (name.startsWith(QLatin1String("unread")))
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString path = traceTarget(dir, name);
+    QVERIFY(!path.isEmpty());
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
     const Run run =
@@ -266,13 +278,7 @@ void TestWireTrace::windowsTraceWithTheEnvironment()
 
 void TestWireTrace::windowsRefuseAnUnopenableTrace_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("full device") << "/dev/full"
-                                 << "No space left on device";
-    QTest::newRow("FIFO without a reader")
-        << "unread.log"
-        << "it is a FIFO (named pipe) that no program is reading";
+    unopenableTraceFile_data();
 }
 
 // The utility says why on standard error, before any window, and runs without a trace: its
@@ -283,9 +289,8 @@ void TestWireTrace::windowsRefuseAnUnopenableTrace()
     QFETCH(QString, reason);
 
     QTemporaryDir dir;
-    const QString path = name.startsWith(u'/') ? name : dir.filePath(name);
-    if (name.startsWith(QLatin1String("unread")))
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QString path = traceTarget(dir, name);
+    QVERIFY(!path.isEmpty());
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
