@@ -57,10 +57,10 @@ QString flagName(const char *name)
 }
 
 // "  --mem ADDRESS   " and its text, the texts lined up after the longest name.
-QString optionLines(const std::vector<OptionSpec> &options)
+QString optionLines(const std::vector<OptionRow> &options)
 {
     std::vector<std::pair<QString, QString>> rows;
-    for (const OptionSpec &option : options) {
+    for (const OptionRow &option : options) {
         QString name = optionName(option);
         if (option.value)
             name += u' ' + QLatin1String(option.value);
@@ -81,12 +81,12 @@ QString optionLines(const std::vector<OptionSpec> &options)
 QString globalSynopsis()
 {
     QStringList parts;
-    for (const OptionSpec &option : globalOptions())
+    for (const OptionRow &option : globalOptions())
         parts << QStringLiteral("[%1 %2]").arg(optionName(option), QLatin1String(option.value));
     return parts.join(u' ');
 }
 
-QString usageLine(const CommandSpec &command)
+QString usageLine(const CommandRow &command)
 {
     QString line = QStringLiteral("tavikctl ");
     if (command.module)
@@ -151,12 +151,12 @@ QString numberForms()
                           "(0x1F, &H1F), and nothing else.");
 }
 
-QString optionName(const OptionSpec &option)
+QString optionName(const OptionRow &option)
 {
     return flagName(option.name);
 }
 
-QString optionHelp(const OptionSpec &option)
+QString optionHelp(const OptionRow &option)
 {
     QString text = option.help;
     if (option.number)
@@ -167,14 +167,14 @@ QString optionHelp(const OptionSpec &option)
 }
 
 std::optional<CommandLine> CommandLine::read(const QString &context,
-                                             const std::vector<OptionSpec> &options,
+                                             const std::vector<OptionRow> &options,
                                              const QCommandLineParser &parser)
 {
     CommandLine line;
     line.m_words = parser.positionalArguments();
     const QString prefix = context.isEmpty() ? QString() : context + QStringLiteral(": ");
     bool ok = true;
-    for (const OptionSpec &option : options) {
+    for (const OptionRow &option : options) {
         const QString name = QLatin1String(option.name);
         const bool set = parser.isSet(name);
         if (set)
@@ -223,11 +223,11 @@ int CommandLine::usage() const
     return m_command ? usageError(*m_command) : ExitUsage;
 }
 
-const std::vector<OptionSpec> &globalOptions()
+const std::vector<OptionRow> &globalOptions()
 {
-    static const std::vector<OptionSpec> options = [] {
+    static const std::vector<OptionRow> options = [] {
         std::vector<qint64> rates(SearchRates.begin(), SearchRates.end());
-        return std::vector<OptionSpec>{
+        return std::vector<OptionRow>{
             {.name = "port",
              .value = "PORT",
              .help = "COM1..COM4 or a device path",
@@ -250,12 +250,12 @@ const std::vector<OptionSpec> &globalOptions()
     return options;
 }
 
-QString synopsis(const CommandSpec &command)
+QString synopsis(const CommandRow &command)
 {
     QStringList parts;
     if (*command.words)
         parts << QLatin1String(command.words);
-    for (const OptionSpec &option : command.options) {
+    for (const OptionRow &option : command.options) {
         QString part = optionName(option);
         if (option.value)
             part += u' ' + QLatin1String(option.value);
@@ -264,13 +264,13 @@ QString synopsis(const CommandSpec &command)
     return parts.join(u' ');
 }
 
-QString commandHelp(const CommandSpec &command)
+QString commandHelp(const CommandRow &command)
 {
     QString text = QStringLiteral("Usage: ") + wrapped(usageLine(command), 4, 7) +
                    QStringLiteral("\n\n") + wrapped(QString::fromUtf8(command.description)) +
                    QStringLiteral("\n\nOptions:\n") + optionLines(command.options);
     const bool numbers = std::any_of(command.options.begin(), command.options.end(),
-                                     [](const OptionSpec &option) { return option.number; });
+                                     [](const OptionRow &option) { return option.number; });
     if (numbers || command.module)
         text += QStringLiteral("\n") + wrapped(numberForms()) + QStringLiteral("\n");
     if (command.module)
@@ -282,7 +282,7 @@ QString commandHelp(const CommandSpec &command)
     return text;
 }
 
-int usageError(const CommandSpec &command)
+int usageError(const CommandRow &command)
 {
     messageLine() << "usage: " << usageLine(command) << " (tavikctl " << command.name
                   << " --help tells more)" << Qt::endl;
@@ -298,7 +298,7 @@ bool isHelp(const QString &word)
 
 // The words and options of args by the command's table; empty, with the refusal printed, when
 // they do not parse or a number is refused. help tells whether help was asked for instead.
-std::optional<CommandLine> parseCommand(const CommandSpec &command, const QStringList &args,
+std::optional<CommandLine> parseCommand(const CommandRow &command, const QStringList &args,
                                         bool *help)
 {
     if (command.plainWords) {
@@ -309,7 +309,7 @@ std::optional<CommandLine> parseCommand(const CommandSpec &command, const QStrin
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(helpOption);
-    for (const OptionSpec &option : command.options) {
+    for (const OptionRow &option : command.options) {
         QCommandLineOption parsed(QLatin1String(option.name));
         if (option.value)
             parsed.setValueName(QLatin1String(option.value));
@@ -328,7 +328,7 @@ std::optional<CommandLine> parseCommand(const CommandSpec &command, const QStrin
 
 } // namespace
 
-int runCommand(const CommandSpec &command, const CtlOptions &options, const QStringList &args)
+int runCommand(const CommandRow &command, const CtlOptions &options, const QStringList &args)
 {
     bool help = false;
     std::optional<CommandLine> line = parseCommand(command, args, &help);
@@ -340,7 +340,7 @@ int runCommand(const CommandSpec &command, const CtlOptions &options, const QStr
         return ExitUsage;
     line->m_command = &command;
     bool complete = true;
-    for (const OptionSpec &option : command.options) {
+    for (const OptionRow &option : command.options) {
         if (option.required && !line->isSet(option.name)) {
             messageLine() << command.name << ": " << optionName(option) << " is missing"
                           << Qt::endl;

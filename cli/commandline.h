@@ -12,7 +12,7 @@ class QCommandLineParser;
 
 namespace tavik {
 
-struct CommandSpec;
+struct CommandRow;
 struct CtlOptions;
 
 // The values a number on the command line may take: a range, or only a few values.
@@ -42,7 +42,7 @@ QString quotedValue(const QString &text);
 std::optional<qint64> readNumber(const QString &what, const NumberRule &rule, const QString &text);
 
 // One option: a flag, or an option with a value, which may be a number.
-struct OptionSpec {
+struct OptionRow {
     const char *name;                   // "mem" for --mem; a single letter for -o
     const char *value = nullptr;        // the value's name in help, "ADDRESS"; none for a flag
     QString help{};                     // what it is, for help
@@ -52,9 +52,9 @@ struct OptionSpec {
 };
 
 // "--mem" or "-o".
-QString optionName(const OptionSpec &option);
+QString optionName(const OptionRow &option);
 // "the memory address it is stored from: 0 to 16777215; default 0"
-QString optionHelp(const OptionSpec &option);
+QString optionHelp(const OptionRow &option);
 
 // What a command was given: its words and its options, every number already held to its rule.
 class CommandLine {
@@ -62,7 +62,7 @@ public:
     // The options of parser, which has parsed them; empty, with every refusal printed, when a
     // number is refused. context heads the messages ("upload", or empty for the global options).
     static std::optional<CommandLine> read(const QString &context,
-                                           const std::vector<OptionSpec> &options,
+                                           const std::vector<OptionRow> &options,
                                            const QCommandLineParser &parser);
     // Words taken as they stand, with no options.
     static CommandLine plain(const QStringList &words);
@@ -77,8 +77,8 @@ public:
     int usage() const;
 
 private:
-    friend int runCommand(const CommandSpec &, const CtlOptions &, const QStringList &);
-    const CommandSpec *m_command = nullptr;
+    friend int runCommand(const CommandRow &, const CtlOptions &, const QStringList &);
+    const CommandRow *m_command = nullptr;
     QStringList m_words;
     std::map<QString, QString> m_values;
     std::map<QString, qint64> m_numbers;
@@ -87,14 +87,14 @@ private:
 
 // A command of tavikctl: what it takes, its help, and what runs it. Each command's table is kept
 // beside the function that runs it.
-struct CommandSpec {
+struct CommandRow {
     const char *name;
     const char *words;       // what follows the name besides the options: "FILE.bmp"
     const char *summary;     // one line for tavikctl --help
     const char *description; // the paragraph of tavikctl NAME --help
     int minWords = 0;        // how many words it takes
     int maxWords = 0;
-    std::vector<OptionSpec> options{};
+    std::vector<OptionRow> options{};
     std::vector<const char *> examples{};
     bool module = false;     // talks to the module, so the global options apply to it
     bool plainWords = false; // words taken as they stand ("text -x"); a lone --help is help
@@ -102,20 +102,20 @@ struct CommandSpec {
 };
 
 // The options before the command: --port, --baud, --address and --trace.
-const std::vector<OptionSpec> &globalOptions();
+const std::vector<OptionRow> &globalOptions();
 
 // "FILE.bmp [--mem ADDRESS] [--compressed] [--progress]"
-QString synopsis(const CommandSpec &command);
+QString synopsis(const CommandRow &command);
 
 // The command's --help: usage, what it does, its options with their values and defaults, and
 // examples.
-QString commandHelp(const CommandSpec &command);
+QString commandHelp(const CommandRow &command);
 
 // The refusal of words the command does not take: its usage line on standard error. ExitUsage.
-int usageError(const CommandSpec &command);
+int usageError(const CommandRow &command);
 
 // Reads args (the words after the command's name) by the command's table and runs it; --help
 // prints its help instead. The exit status.
-int runCommand(const CommandSpec &command, const CtlOptions &options, const QStringList &args);
+int runCommand(const CommandRow &command, const CtlOptions &options, const QStringList &args);
 
 } // namespace tavik

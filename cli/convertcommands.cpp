@@ -80,7 +80,7 @@ int convert(const CtlOptions &, const CommandLine &line)
 
 } // namespace
 
-CommandSpec convertCommand()
+CommandRow convertCommand()
 {
     return {.name = "convert",
             .words = "PICTURE",

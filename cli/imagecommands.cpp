@@ -46,7 +46,7 @@ int compress(const CtlOptions &, const CommandLine &line)
 
 } // namespace
 
-CommandSpec infoCommand()
+CommandRow infoCommand()
 {
     return {.name = "info",
             .words = "FILE.bmp",
@@ -60,7 +60,7 @@ CommandSpec infoCommand()
             .run = info};
 }
 
-CommandSpec compressCommand()
+CommandRow compressCommand()
 {
     return {
         .name = "compress",

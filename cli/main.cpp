@@ -25,9 +25,9 @@ using namespace tavik;
 namespace {
 
 // Every command, in the order tavikctl --help lists them.
-const std::vector<CommandSpec> &commands()
+const std::vector<CommandRow> &commands()
 {
-    static const std::vector<CommandSpec> table = {
+    static const std::vector<CommandRow> table = {
         portsCommand(),   probeCommand(), searchCommand(), infoCommand(), compressCommand(),
         uploadCommand(),  showCommand(),  regsCommand(),   initCommand(), textCommand(),
         charsetCommand(), clearCommand(), attrCommand(),   posCommand(),  convertCommand(),
@@ -38,7 +38,7 @@ const std::vector<CommandSpec> &commands()
 QString commandList()
 {
     QString text = QStringLiteral("Commands:\n");
-    for (const CommandSpec &command : commands()) {
+    for (const CommandRow &command : commands()) {
         const QString words = synopsis(command);
         text += QStringLiteral("  %1  %2%3\n")
                     .arg(QLatin1String(command.name), -10)
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addHelpOption();
     parser.addVersionOption();
-    for (const OptionSpec &option : globalOptions()) {
+    for (const OptionRow &option : globalOptions()) {
         QString help = optionHelp(option);
         help[0] = help.at(0).toUpper();
         parser.addOption(QCommandLineOption(QLatin1String(option.name), help + u'.',
@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
     }
     const QString name = words.takeFirst();
     const auto found = std::find_if(commands().begin(), commands().end(),
-                                    [&](const CommandSpec &c) { return name == c.name; });
+                                    [&](const CommandRow &c) { return name == c.name; });
     if (found == commands().end()) {
         messageLine() << "unknown command " << quotedValue(name) << Qt::endl << commandList();
         return ExitUsage;

@@ -67,7 +67,7 @@ int searchRates(const CtlOptions &options, const CommandLine &)
 
 } // namespace
 
-CommandSpec portsCommand()
+CommandRow portsCommand()
 {
     return {.name = "ports",
             .words = "",
@@ -79,7 +79,7 @@ CommandSpec portsCommand()
             .run = ports};
 }
 
-CommandSpec probeCommand()
+CommandRow probeCommand()
 {
     return {.name = "probe",
             .words = "",
@@ -93,7 +93,7 @@ CommandSpec probeCommand()
             .run = probeOnce};
 }
 
-CommandSpec searchCommand()
+CommandRow searchCommand()
 {
     return {.name = "search",
             .words = "",

@@ -5,8 +5,8 @@
 namespace tavik {
 
 // The port commands: the COM1..COM4 mapping, one probe at a rate, the start-up search.
-CommandSpec portsCommand();
-CommandSpec probeCommand();
-CommandSpec searchCommand();
+CommandRow portsCommand();
+CommandRow probeCommand();
+CommandRow searchCommand();
 
 } // namespace tavik

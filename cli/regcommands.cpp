@@ -90,7 +90,7 @@ int init(const CtlOptions &options, const CommandLine &)
 
 } // namespace
 
-CommandSpec regsCommand()
+CommandRow regsCommand()
 {
     return {.name = "regs",
             .words = "read|write [FILE.hex]",
@@ -112,7 +112,7 @@ CommandSpec regsCommand()
             .run = regs};
 }
 
-CommandSpec initCommand()
+CommandRow initCommand()
 {
     return {.name = "init",
             .words = "",

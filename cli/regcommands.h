@@ -11,9 +11,9 @@ namespace tavik {
 //
 // tavikctl regs write FILE.hex: checks the file as "Load" does (a refused file sends nothing),
 // then writes the registers as "Write to TAVIK" does.
-CommandSpec regsCommand();
+CommandRow regsCommand();
 
 // tavikctl init: the module initialises itself, as "Initialise TAVIK" does.
-CommandSpec initCommand();
+CommandRow initCommand();
 
 } // namespace tavik

@@ -109,7 +109,7 @@ int pos(const CtlOptions &options, const CommandLine &line)
 
 } // namespace
 
-CommandSpec textCommand()
+CommandRow textCommand()
 {
     return {.name = "text",
             .words = "TEXT|-",
@@ -129,7 +129,7 @@ CommandSpec textCommand()
             .run = text};
 }
 
-CommandSpec charsetCommand()
+CommandRow charsetCommand()
 {
     return {.name = "charset",
             .words = "",
@@ -141,7 +141,7 @@ CommandSpec charsetCommand()
             .run = charset};
 }
 
-CommandSpec clearCommand()
+CommandRow clearCommand()
 {
     return {.name = "clear",
             .words = "",
@@ -152,7 +152,7 @@ CommandSpec clearCommand()
             .run = clear};
 }
 
-CommandSpec attrCommand()
+CommandRow attrCommand()
 {
     return {.name = "attr",
             .words = "",
@@ -180,7 +180,7 @@ CommandSpec attrCommand()
             .run = attr};
 }
 
-CommandSpec posCommand()
+CommandRow posCommand()
 {
     return {.name = "pos",
             .words = "X Y",

@@ -9,19 +9,19 @@ namespace tavik {
 // are refused before anything goes out on the line, the search included.
 
 // tavikctl text TEXT | text -: "Send Text" with TEXT, or with standard input read as UTF-8.
-CommandSpec textCommand();
+CommandRow textCommand();
 
 // tavikctl charset: "Display Character Set", the codes 30..255.
-CommandSpec charsetCommand();
+CommandRow charsetCommand();
 
 // tavikctl clear: "Clear Display".
-CommandSpec clearCommand();
+CommandRow clearCommand();
 
 // tavikctl attr [--size 0|1] [--fg N] [--bg N]: "Set Attribute". Defaults are the character
 // window's opening state: size 0 (8x8), foreground 15, background 0.
-CommandSpec attrCommand();
+CommandRow attrCommand();
 
 // tavikctl pos X Y: "Set X/Y Position", column 0..80 and row 0..60.
-CommandSpec posCommand();
+CommandRow posCommand();
 
 } // namespace tavik

@@ -117,7 +117,7 @@ int show(const CtlOptions &options, const CommandLine &line)
 
 } // namespace
 
-CommandSpec uploadCommand()
+CommandRow uploadCommand()
 {
     return {.name = "upload",
             .words = "FILE.bmp",
@@ -142,7 +142,7 @@ CommandSpec uploadCommand()
             .run = upload};
 }
 
-CommandSpec showCommand()
+CommandRow showCommand()
 {
     return {.name = "show",
             .words = "",
