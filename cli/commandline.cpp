@@ -178,7 +178,7 @@ std::optional<CommandLine> CommandLine::read(const QString &context,
         const QString name = QLatin1String(option.name);
         const bool set = parser.isSet(name);
         if (set)
-            line.m_set[name] = true;
+            line.m_set.insert(name);
         if (!option.value || (!set && option.fallback.isEmpty()))
             continue;
         const QString value = set ? parser.value(name) : option.fallback;

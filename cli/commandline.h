@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QCommandLineParser;
@@ -82,7 +83,7 @@ private:
     QStringList m_words;
     std::map<QString, QString> m_values;
     std::map<QString, qint64> m_numbers;
-    std::map<QString, bool> m_set;
+    std::set<QString> m_set;
 };
 
 // A command of tavikctl: what it takes, its help, and what runs it. Each command's table is kept

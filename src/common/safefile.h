@@ -47,10 +47,10 @@ struct FileWrite {
 // file. Where the filesystem has unnamed files (O_TMPFILE) that file has no name until every byte
 // is on the disk, so a kill leaves nothing behind either (but in the instant between linking it
 // under a hidden name and renaming that over an existing file); elsewhere it is a hidden
-// ".NAME.XXXX" that a kill before the rename leaves. An existing file keeps its mode; a new one gets the mode the
-// umask leaves. A symbolic link keeps pointing at the file it names, which is the one replaced. A
-// directory is always refused; a device, a FIFO or a socket as special says, opened without
-// waiting (a FIFO that no program reads is refused, as openToAppend does).
+// ".NAME.XXXX" that a kill before the rename leaves. An existing file keeps its mode; a new one
+// gets the mode the umask leaves. A symbolic link keeps pointing at the file it names, which is the
+// one replaced. A directory is always refused; a device, a FIFO or a socket as special says, opened
+// without waiting (a FIFO that no program reads is refused, as openToAppend does).
 FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFiles special);
 
 // Opens the file the user named (by its bytes) to append to it, creating it when missing, without
