@@ -1,5 +1,6 @@
 #include "cli/ctl.h"
 
+#include "common/filenames.h"
 #include "common/safefile.h"
 #include "image/bmploader.h"
 
@@ -7,8 +8,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace tavik {
+
+namespace {
+
+bool failedOnTheWay = false;
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void cannotWriteStandardOutput(const QString &reason)
+{
+    messageLine() << "cannot write standard output: " << reason << Qt::endl;
+}
+
+} // namespace
 
 QTextStream &out()
 {
@@ -22,29 +40,68 @@ QTextStream &err()
     return stream;
 }
 
+QTextStream &messageLine()
+{
+    return err() << "tavikctl: ";
+}
+
 void CtlReporter::message(const QString &text)
 {
-    err() << text << Qt::endl;
+    messageLine() << text << Qt::endl;
 }
 
 std::optional<BmpImage> loadBitmap(const QString &path)
 {
     LoadResult loaded = loadBmp(path);
     if (!loaded.ok())
-        err() << loaded.error << Qt::endl;
+        messageLine() << loaded.error << Qt::endl;
     return std::move(loaded.image);
+}
+
+bool isStandardOutput(const QString &name)
+{
+    if (name == QLatin1String("-"))
+        return true;
+    struct stat named {};
+    struct stat standard {};
+    return ::stat(encodeFileName(name).constData(), &named) == 0 &&
+           ::fstat(fileno(stdout), &standard) == 0 && named.st_dev == standard.st_dev &&
+           named.st_ino == standard.st_ino;
+}
+
+QTextStream &summaryStream(bool dataOnStandardOutput)
+{
+    return dataOnStandardOutput ? err() : out();
 }
 
 bool writeOutputFile(const QString &name, const QByteArray &bytes)
 {
+    // Standard output by any name is written as standard output, where it stands, so that what
+    // the command prints later follows the data.
+    if (isStandardOutput(name)) {
+        out().flush();
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
+                size_t(bytes.size()) &&
+            std::fflush(stdout) == 0)
+            return true;
+        cannotWriteStandardOutput(systemReason(errno));
+        // Told once: the end of the command does not tell it again.
+        std::clearerr(stdout);
+        return false;
+    }
     const FileWrite written = writeFileWhole(name, bytes, SpecialFiles::WrittenInPlace);
     if (written.ok())
         return true;
     const QString why = written.result == FileWrite::Result::Directory
                             ? QStringLiteral("it is a directory")
                             : written.reason;
-    err() << "tavikctl: cannot write " << QDir::toNativeSeparators(name) << ": " << why << Qt::endl;
+    messageLine() << "cannot write " << QDir::toNativeSeparators(name) << ": " << why << Qt::endl;
     return false;
+}
+
+void outputFailed()
+{
+    failedOnTheWay = true;
 }
 
 int finishOutput(int status)
@@ -54,11 +111,11 @@ int finishOutput(int status)
     if (out().status() != QTextStream::Ok) {
         reason = out().device()->errorString();
     } else if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = systemReason(errno);
     } else {
-        return status;
+        return status == ExitOk && failedOnTheWay ? ExitUsage : status;
     }
-    err() << "tavikctl: cannot write standard output: " << reason << Qt::endl;
+    cannotWriteStandardOutput(reason);
     return status == ExitOk ? ExitUsage : status;
 }
 

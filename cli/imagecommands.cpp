@@ -8,13 +8,11 @@
 
 namespace tavik {
 
-int ctlInfo(const QStringList &args)
+namespace {
+
+int info(const CtlOptions &, const CommandLine &line)
 {
-    if (args.size() != 1) {
-        err() << "usage: tavikctl info FILE.bmp" << Qt::endl;
-        return ExitUsage;
-    }
-    const std::optional<BmpImage> image = loadBitmap(args.first());
+    const std::optional<BmpImage> image = loadBitmap(line.words().first());
     if (!image)
         return ExitUsage;
 
@@ -25,38 +23,60 @@ int ctlInfo(const QStringList &args)
     return ExitOk;
 }
 
-int ctlCompress(const QStringList &args)
+int compress(const CtlOptions &, const CommandLine &line)
 {
-    const auto usage = [] {
-        err() << "usage: tavikctl compress FILE.bmp [-o OUT]" << Qt::endl;
-        return ExitUsage;
-    };
-    std::optional<QString> input;
-    std::optional<QString> output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o")) {
-            if (i + 1 >= args.size() || output)
-                return usage();
-            output = args[++i];
-        } else if (!input) {
-            input = args[i];
-        } else {
-            return usage();
-        }
-    }
+    const QString input = line.words().first();
+    const bool toFile = line.isSet("o");
+    const QString output = line.value("o");
     // An empty name is no file: neither read nor written.
-    if (!input || input->isEmpty() || (output && output->isEmpty()))
-        return usage();
+    if (input.isEmpty() || (toFile && output.isEmpty()))
+        return line.usage();
 
-    const std::optional<BmpImage> image = loadBitmap(*input);
+    const std::optional<BmpImage> image = loadBitmap(input);
     if (!image)
         return ExitUsage;
     const QByteArray stream = compressStream(flatten(*image));
 
-    if (output && !writeOutputFile(*output, stream))
+    if (toFile && !writeOutputFile(output, stream))
         return ExitUsage;
-    out() << compressedSizeLine(static_cast<qint32>(stream.size())) << Qt::endl;
+    summaryStream(toFile && isStandardOutput(output))
+        << compressedSizeLine(static_cast<qint32>(stream.size())) << Qt::endl;
     return ExitOk;
+}
+
+} // namespace
+
+CommandRow infoCommand()
+{
+    return {.name = "info",
+            .words = "FILE.bmp",
+            .summary = "the attribute line, RowBytes, Stride and flattened size",
+            .description = "Loads the bitmap as the bitmap chooser's OK does and prints the "
+                           "attribute line the main window would show, then RowBytes, Stride and "
+                           "the size of the flattened image. Needs no module.",
+            .minWords = 1,
+            .maxWords = 1,
+            .examples = {"tavikctl info photo.bmp"},
+            .run = info};
+}
+
+CommandRow compressCommand()
+{
+    return {
+        .name = "compress",
+        .words = "FILE.bmp",
+        .summary = "the compressed size; the stream to OUT",
+        .description = "Compresses the bitmap as \"Compress Data\" does and prints the "
+                       "compressed size (\" N Bytes\"). With -o the compressed stream itself "
+                       "is written to OUT, whole or not at all; OUT may be \"-\" or a device "
+                       "such as /dev/stdout, and the size line then goes to standard error. "
+                       "Needs no module.",
+        .minWords = 1,
+        .maxWords = 1,
+        .options = {{.name = "o", .value = "OUT", .help = "write the compressed stream to OUT"}},
+        .examples = {"tavikctl compress photo.bmp -o photo.rle",
+                     "tavikctl compress photo.bmp -o - | xxd | head"},
+        .run = compress};
 }
 
 } // namespace tavik

@@ -1,6 +1,7 @@
 // tavikctl: the utility's exchanges with the TAVIK module from the command line, for scripts and
 // batch programming.
 
+#include "cli/commandline.h"
 #include "cli/convertcommands.h"
 #include "cli/ctl.h"
 #include "cli/imagecommands.h"
@@ -10,52 +11,27 @@
 #include "cli/textcommands.h"
 #include "cli/transfercommands.h"
 #include "common/filenames.h"
-#include "link/rates.h"
+#include "common/imagewarnings.h"
 #include "tavikversion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <functional>
-#include <map>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tavik;
 
 namespace {
 
-struct Command {
-    std::function<int(const CtlOptions &, const QStringList &)> run;
-    const char *summary;
-};
-
-const std::map<QString, Command> &commands()
+// Every command, in the order tavikctl --help lists them.
+const std::vector<CommandRow> &commands()
 {
-    static const std::map<QString, Command> table = {
-        {QStringLiteral("ports"), {ctlPorts, "list the COM1..COM4 mapping and the serial ports"}},
-        {QStringLiteral("probe"), {ctlProbe, "send one search probe at --baud (default 19200)"}},
-        {QStringLiteral("search"), {ctlSearch, "search for the module at the five rates"}},
-        {QStringLiteral("info"),
-         {[](const CtlOptions &, const QStringList &args) { return ctlInfo(args); },
-          "FILE.bmp: the attribute line, RowBytes, Stride and flattened size"}},
-        {QStringLiteral("compress"),
-         {[](const CtlOptions &, const QStringList &args) { return ctlCompress(args); },
-          "FILE.bmp [-o OUT]: the compressed size; the stream to OUT"}},
-        {QStringLiteral("upload"),
-         {ctlUpload, "FILE.bmp [--mem TEXT] [--compressed] [--progress]: store in memory"}},
-        {QStringLiteral("show"),
-         {ctlShow, "[--mem T] [--disp T] --width T --height T [--compressed]: copy to display"}},
-        {QStringLiteral("regs"),
-         {ctlRegs, "read [-o FILE.hex] | write FILE.hex: the 124 registers"}},
-        {QStringLiteral("init"), {ctlInit, "have the module initialise itself"}},
-        {QStringLiteral("text"),
-         {ctlText, "TEXT | -: write the text (- for UTF-8 standard input)"}},
-        {QStringLiteral("charset"), {ctlCharset, "write the character set, codes 30..255"}},
-        {QStringLiteral("clear"), {ctlClear, "clear the display"}},
-        {QStringLiteral("attr"),
-         {ctlAttr, "[--size 0|1] [--fg 0..15] [--bg 0..15]: the character attribute"}},
-        {QStringLiteral("pos"), {ctlPos, "X Y: the writing position, column 0..80, row 0..60"}},
-        {QStringLiteral("convert"),
-         {[](const CtlOptions &, const QStringList &args) { return ctlConvert(args); },
-          "PICTURE -o OUT.bmp --depth 1|2|4|8 [--palette F.hex] [--fit WxH] [--dither]"}},
+    static const std::vector<CommandRow> table = {
+        portsCommand(),   probeCommand(), searchCommand(), infoCommand(), compressCommand(),
+        uploadCommand(),  showCommand(),  regsCommand(),   initCommand(), textCommand(),
+        charsetCommand(), clearCommand(), attrCommand(),   posCommand(),  convertCommand(),
     };
     return table;
 }
@@ -63,38 +39,60 @@ const std::map<QString, Command> &commands()
 QString commandList()
 {
     QString text = QStringLiteral("Commands:\n");
-    for (const auto &[name, command] : commands())
-        text += QStringLiteral("  %1  %2\n").arg(name, -10).arg(QLatin1String(command.summary));
+    for (const CommandRow &command : commands()) {
+        const QString words = synopsis(command);
+        text += QStringLiteral("  %1  %2%3\n")
+                    .arg(QLatin1String(command.name), -10)
+                    .arg(words.isEmpty() ? QString() : words + QStringLiteral(": "))
+                    .arg(QLatin1String(command.summary));
+    }
     return text;
+}
+
+// A standard stream the program was started without (tavikctl text - <&-) is held by a
+// descriptor that refuses its use, so that no file the program opens later takes its number and
+// is read or written in its place: standard input then cannot be read, standard output cannot
+// be written, as when they were closed.
+void holdClosedStandardStreams()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    holdClosedStandardStreams();
+    // A reader that went away (tavikctl ports | head -1) is a failed write, told and given exit
+    // status 2, not a silent death; an -o file is written all the same.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tavikctl"));
+    silenceHarmlessImageWarnings();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Talks to a TAVIK display module over a serial line.\n\n") + commandList());
+        QStringLiteral("Talks to a TAVIK display module over a serial line.\n\n") + commandList() +
+        QStringLiteral(
+            "\nEvery command takes --help: its options, their values and an example.\n") +
+        numberForms());
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("COM1..COM4 or a device path (default COM1)."),
-                                  QStringLiteral("PORT"), QStringLiteral("COM1"));
-    const QCommandLineOption baud(QStringLiteral("baud"), rateList() + QLatin1Char('.'),
-                                  QStringLiteral("RATE"));
-    const QCommandLineOption address(
-        QStringLiteral("address"),
-        QStringLiteral("Module address, read as the address box is (default 0)."),
-        QStringLiteral("TEXT"), QStringLiteral("0"));
-    const QCommandLineOption trace(
-        QStringLiteral("trace"),
-        QStringLiteral("Append every byte on the serial line, decoded and timed, to FILE."),
-        QStringLiteral("FILE"));
-    parser.addOptions({port, baud, address, trace});
+    for (const OptionRow &option : globalOptions()) {
+        QString help = optionHelp(option);
+        help[0] = help.at(0).toUpper();
+        parser.addOption(QCommandLineOption(QLatin1String(option.name), help + u'.',
+                                            QLatin1String(option.value)));
+    }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
 
     // File names need not be valid UTF-8: each argument keeps its bytes (arguments() would turn
@@ -103,7 +101,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << decodeFileName(QByteArray(argv[i]));
     if (!parser.parse(arguments)) {
-        err() << "tavikctl: " << parser.errorText() << Qt::endl;
+        messageLine() << parser.errorText() << Qt::endl;
         return ExitUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -114,21 +112,26 @@ int main(int argc, char *argv[])
         out() << "tavikctl " << Version << '\n';
         return finishOutput(ExitOk);
     }
-    QStringList words = parser.positionalArguments();
+    const std::optional<CommandLine> global = CommandLine::read(QString(), globalOptions(), parser);
+    if (!global)
+        return ExitUsage;
+    QStringList words = global->words();
     if (words.isEmpty()) {
-        err() << parser.helpText();
+        messageLine() << "no command given" << Qt::endl << commandList();
         return ExitUsage;
     }
     const QString name = words.takeFirst();
-    const auto found = commands().find(name);
+    const auto found = std::find_if(commands().begin(), commands().end(),
+                                    [&](const CommandRow &c) { return name == c.name; });
     if (found == commands().end()) {
-        err() << "tavikctl: unknown command \"" << name << "\"\n" << commandList();
+        messageLine() << "unknown command " << quotedValue(name) << Qt::endl << commandList();
         return ExitUsage;
     }
     CtlOptions options;
-    options.port = parser.value(port);
-    options.baud = parser.value(baud);
-    options.address = parser.value(address);
-    options.trace = parser.value(trace);
-    return finishOutput(found->second.run(options, words));
+    options.port = global->value("port");
+    if (const auto baud = global->number("baud"))
+        options.baud = qint32(*baud);
+    options.address = int(global->number("address").value_or(0));
+    options.trace = global->value("trace");
+    return finishOutput(runCommand(*found, options, words));
 }

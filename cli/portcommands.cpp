@@ -6,12 +6,10 @@
 
 namespace tavik {
 
-int ctlPorts(const CtlOptions &, const QStringList &args)
+namespace {
+
+int ports(const CtlOptions &, const CommandLine &)
 {
-    if (!args.isEmpty()) {
-        err() << "usage: tavikctl ports" << Qt::endl;
-        return ExitUsage;
-    }
     for (int n = 1; n <= 4; ++n) {
         const QString device = deviceForPort(n);
         out() << portName(n) << "  " << (device.isEmpty() ? QStringLiteral("(none)") : device)
@@ -27,15 +25,11 @@ int ctlPorts(const CtlOptions &, const QStringList &args)
     return ExitOk;
 }
 
-int ctlProbe(const CtlOptions &options, const QStringList &args)
+int probeOnce(const CtlOptions &options, const CommandLine &)
 {
-    if (!args.isEmpty()) {
-        err() << "usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] probe" << Qt::endl;
-        return ExitUsage;
-    }
     CtlOptions o = options;
-    if (o.baud.isEmpty())
-        o.baud = QString::number(SearchRates.front());
+    if (!o.baud)
+        o.baud = SearchRates.front();
     CtlSession session(o);
     if (!session.valid())
         return ExitUsage;
@@ -43,7 +37,7 @@ int ctlProbe(const CtlOptions &options, const QStringList &args)
     quint8 reply = 0;
     PortError error;
     if (!probe(m, &reply, &error)) {
-        err() << Link::openErrorText(m.commport, error) << Qt::endl;
+        messageLine() << Link::openErrorText(m.commport, error) << Qt::endl;
         return ExitUsage;
     }
     m.closeport();
@@ -63,16 +57,54 @@ int ctlProbe(const CtlOptions &options, const QStringList &args)
     }
 }
 
-int ctlSearch(const CtlOptions &options, const QStringList &args)
+int searchRates(const CtlOptions &options, const CommandLine &)
 {
-    if (!args.isEmpty()) {
-        err() << "usage: tavikctl [--port PORT] [--address TEXT] search" << Qt::endl;
-        return ExitUsage;
-    }
     CtlSession session(options);
     if (!session.valid())
         return ExitUsage;
     return searchStatus(search(session, false));
+}
+
+} // namespace
+
+CommandRow portsCommand()
+{
+    return {.name = "ports",
+            .words = "",
+            .summary = "list the COM1..COM4 mapping and the serial ports",
+            .description = "Lists the devices COM1 to COM4 stand for (the environment variables "
+                           "TAVIK_COM1..TAVIK_COM4, or else the serial ports in the system's "
+                           "order, USB adapters first), then every serial port the system lists.",
+            .examples = {"tavikctl ports"},
+            .run = ports};
+}
+
+CommandRow probeCommand()
+{
+    return {.name = "probe",
+            .words = "",
+            .summary = "send one search probe at --baud (default 19200)",
+            .description = "Sends one probe of the start-up search at --baud (19200 when it is "
+                           "not given) to --address and prints what came back: ACK, NAK, \"no "
+                           "reply\" or the byte received. Exit status 0 for ACK or NAK, 1 for "
+                           "anything else.",
+            .examples = {"tavikctl --port /dev/ttyUSB0 --baud 115200 probe"},
+            .module = true,
+            .run = probeOnce};
+}
+
+CommandRow searchCommand()
+{
+    return {.name = "search",
+            .words = "",
+            .summary = "search for the module at the five rates",
+            .description = "Runs the start-up search on --port, each of the five rates twice, "
+                           "and prints each status line as the splash window shows it. Exit "
+                           "status 0 when the module is found, 1 when it is not, 2 when the port "
+                           "cannot be opened.",
+            .examples = {"tavikctl --port COM2 search"},
+            .module = true,
+            .run = searchRates};
 }
 
 } // namespace tavik

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QStringList>
+#include "cli/commandline.h"
 
 namespace tavik {
 
-struct CtlOptions;
-
 // The port commands: the COM1..COM4 mapping, one probe at a rate, the start-up search.
-int ctlPorts(const CtlOptions &options, const QStringList &args);
-int ctlProbe(const CtlOptions &options, const QStringList &args);
-int ctlSearch(const CtlOptions &options, const QStringList &args);
+CommandRow portsCommand();
+CommandRow probeCommand();
+CommandRow searchCommand();
 
 } // namespace tavik

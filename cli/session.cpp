@@ -1,6 +1,6 @@
 #include "cli/session.h"
 
-#include "common/leadingnumber.h"
+#include "cli/commandline.h"
 #include "link/qtserialcontrol.h"
 #include "link/wiretrace.h"
 #include "startup/devicesearch.h"
@@ -26,12 +26,12 @@ public:
         if (!m_quiet)
             out() << text << Qt::endl;
         else if (text == QLatin1String(NotFoundText))
-            err() << text << Qt::endl;
+            messageLine() << text << Qt::endl;
     }
     void setWaitLine(const QString &) override {}
     void enableModuleButtons() override {}
     void setPortCaption(const QString &) override {}
-    void showError(const QString &text) override { err() << text << Qt::endl; }
+    void showError(const QString &text) override { messageLine() << text << Qt::endl; }
 
 private:
     bool m_quiet;
@@ -76,41 +76,29 @@ CtlSession::CtlSession(const CtlOptions &options)
         m_control->setDevice(options.port);
         m_link->commport = 1;
     } else {
-        err() << "tavikctl: --port takes COM1..COM4 or a device path, not \"" << options.port
-              << "\"" << Qt::endl;
+        messageLine() << "--port takes COM1..COM4 or a device path, not "
+                      << quotedValue(options.port) << Qt::endl;
         m_valid = false;
     }
     m_control->setPortNumber(m_link->commport);
     m_link->setControl(m_control);
     m_link->setHost(this);
-    if (!options.trace.isEmpty()) {
+    m_link->baudrate = options.baud.value_or(0);
+    if (m_valid && !options.trace.isEmpty()) {
         QString reason;
         std::unique_ptr<WireTrace> trace = WireTrace::appendTo(options.trace, &reason);
+        const QString file = QDir::toNativeSeparators(options.trace);
         if (trace) {
+            trace->onWriteFailure([file](const QString &why) {
+                messageLine() << "cannot write the trace file " << file << ": " << why
+                              << "; the trace ends here" << Qt::endl;
+                outputFailed();
+            });
             m_link->setTrace(std::move(trace));
         } else {
-            err() << "tavikctl: cannot open the trace file "
-                  << QDir::toNativeSeparators(options.trace) << ": " << reason << Qt::endl;
+            messageLine() << "cannot open the trace file " << file << ": " << reason << Qt::endl;
             m_valid = false;
         }
-    }
-
-    m_link->baudrate = 0;
-    for (qint32 rate : SearchRates) {
-        if (options.baud == QString::number(rate))
-            m_link->baudrate = rate;
-    }
-    if (!options.baud.isEmpty() && m_link->baudrate == 0) {
-        QStringList rates;
-        for (qint32 rate : SearchRates)
-            rates << QString::number(rate);
-        err() << "tavikctl: --baud takes one of " << rates.join(QStringLiteral(", ")) << Qt::endl;
-        m_valid = false;
-    }
-    if (!readWhole(options.address, 0, 255)) {
-        err() << "tavikctl: --address \"" << options.address
-              << "\" is outside the module addresses 0..255" << Qt::endl;
-        m_valid = false;
     }
 }
 
@@ -126,7 +114,7 @@ bool CtlSession::valid() const
 
 bool settleBaud(CtlSession &session, const CtlOptions &options, int *status)
 {
-    if (!options.baud.isEmpty())
+    if (options.baud)
         return true;
     const SearchOutcome outcome = search(session, true);
     *status = searchStatus(outcome);

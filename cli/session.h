@@ -6,17 +6,18 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavik {
 
 class QtSerialControl;
 enum class SearchOutcome;
 
-// The global options, read before the command.
+// The global options, read before the command, their numbers already checked.
 struct CtlOptions {
     QString port = QStringLiteral("COM1"); // COM1..COM4 or a device path
-    QString baud;                          // empty: the command's default
-    QString address = QStringLiteral("0"); // read like the main window's address box
+    std::optional<qint32> baud;            // empty: the command's default
+    int address = 0;                       // the module address, 0..255
     QString trace;                         // the wire trace's file; empty: no trace
 };
 
@@ -27,11 +28,13 @@ public:
     explicit CtlSession(const CtlOptions &options);
     ~CtlSession() override;
 
-    // Checks the options; prints why and gives false when they are unusable.
+    // Checks the port and opens the trace, before anything is sent; prints why and gives false
+    // when either is unusable. A trace that cannot be written later on tells so once and makes
+    // the exit status not 0 (outputFailed); the exchange goes on.
     bool valid() const;
 
     Link &link() { return *m_link; }
-    QString addressText() const override { return m_options.address; }
+    QString addressText() const override { return QString::number(m_options.address); }
     bool mainWindowVisible() const override { return !m_hidden; }
     // The start-up search waits as briefly as it does behind the splash window.
     void setSearching(bool on) { m_hidden = on; }

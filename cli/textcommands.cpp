@@ -5,36 +5,19 @@
 #include "text/textencoder.h"
 #include "text/textexchange.h"
 
-#include <QCommandLineParser>
-#include <QFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace tavik {
 
 namespace {
 
-constexpr const char *Options = "tavikctl [--port PORT] [--baud RATE] [--address TEXT] ";
-
-int usage(const char *rest)
-{
-    err() << "usage: " << Options << rest << Qt::endl;
-    return ExitUsage;
-}
-
-// A whole number in decimal digits, an optional sign before them; the range is the exchange's to
-// check.
-std::optional<int> wholeNumber(const QString &command, const QString &what, const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (ok)
-        return value;
-    err() << "tavikctl " << command << ": " << what << " takes a whole number, not \"" << text
-          << "\"" << Qt::endl;
-    return std::nullopt;
-}
+// Standard input is read in pieces of this size.
+constexpr qsizetype ReadPiece = 65536;
 
 // The session every command opens once its values have passed: the search when no --baud was
 // given, then the exchange.
@@ -45,30 +28,41 @@ int run(const CtlOptions &options, const std::function<Outcome(Link &, Reporter 
     });
 }
 
-// Standard input, decoded as UTF-8; empty with a message when it is not UTF-8.
+// Standard input to its end, decoded as UTF-8; empty with a message when it cannot be read
+// (closed, a directory) or is not UTF-8. Read by its descriptor, so that a failure is seen and
+// not taken for an empty text.
 std::optional<QString> standardInput()
 {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) {
-        err() << "tavikctl text: standard input cannot be read" << Qt::endl;
-        return std::nullopt;
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype size = bytes.size();
+        bytes.resize(size + ReadPiece);
+        const ssize_t n = ::read(STDIN_FILENO, bytes.data() + size, size_t(ReadPiece));
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(size);
+            continue;
+        }
+        if (n < 0) {
+            messageLine() << "text: standard input cannot be read: "
+                          << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
+            return std::nullopt;
+        }
+        bytes.resize(size + n);
+        if (n == 0)
+            break;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(in.readAll());
+    QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
-        err() << "tavikctl text: standard input is not UTF-8 text" << Qt::endl;
+        messageLine() << "text: standard input is not UTF-8 text" << Qt::endl;
         return std::nullopt;
     }
     return text;
 }
 
-} // namespace
-
-int ctlText(const CtlOptions &options, const QStringList &args)
+int text(const CtlOptions &options, const CommandLine &line)
 {
-    if (args.size() != 1)
-        return usage("text TEXT | text -");
-    QString text = args.first();
+    QString text = line.words().first();
     if (text == QLatin1String("-")) {
         const auto input = standardInput();
         if (!input)
@@ -77,70 +71,129 @@ int ctlText(const CtlOptions &options, const QStringList &args)
     }
     const EncodedText encoded = encodeText(text);
     if (!encoded.ok()) {
-        err() << encoded.refusal << Qt::endl;
+        messageLine() << encoded.refusal << Qt::endl;
         return ExitUsage;
     }
     return run(options, [&](Link &link, Reporter &report) { return sendtext(link, text, report); });
 }
 
-int ctlCharset(const CtlOptions &options, const QStringList &args)
+int charset(const CtlOptions &options, const CommandLine &)
 {
-    if (!args.isEmpty())
-        return usage("charset");
     return run(options, displaycharset);
 }
 
-int ctlClear(const CtlOptions &options, const QStringList &args)
+int clear(const CtlOptions &options, const CommandLine &)
 {
-    if (!args.isEmpty())
-        return usage("clear");
     return run(options, cleardisplay);
 }
 
-int ctlAttr(const CtlOptions &options, const QStringList &args)
+int attr(const CtlOptions &options, const CommandLine &line)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption size(QStringLiteral("size"), QString(), QStringLiteral("N"),
-                                  QStringLiteral("0"));
-    const QCommandLineOption fg(QStringLiteral("fg"), QString(), QStringLiteral("N"),
-                                QString::number(MaxTextColour));
-    const QCommandLineOption bg(QStringLiteral("bg"), QString(), QStringLiteral("N"),
-                                QStringLiteral("0"));
-    parser.addOptions({size, fg, bg});
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(QStringList{QStringLiteral("attr")} + args)) {
-        err() << "tavikctl attr: " << parser.errorText() << Qt::endl;
-        return ExitUsage;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return usage("attr [--size 0|1] [--fg 0..15] [--bg 0..15]");
-
-    const QString command = QStringLiteral("attr");
-    const auto s = wholeNumber(command, QStringLiteral("--size"), parser.value(size));
-    const auto f = wholeNumber(command, QStringLiteral("--fg"), parser.value(fg));
-    const auto b = wholeNumber(command, QStringLiteral("--bg"), parser.value(bg));
-    if (!s || !f || !b)
-        return ExitUsage;
-    const TextAttribute attribute{*s, *f, *b};
-    CtlReporter report;
-    if (!checkAttribute(attribute, report))
-        return ExitUsage;
+    const TextAttribute attribute{int(*line.number("size")), int(*line.number("fg")),
+                                  int(*line.number("bg"))};
     return run(options, [&](Link &link, Reporter &r) { return setattribute(link, attribute, r); });
 }
 
-int ctlPos(const CtlOptions &options, const QStringList &args)
+const NumberRule ColumnRule{0, MaxTextColumn};
+const NumberRule RowRule{0, MaxTextRow};
+
+int pos(const CtlOptions &options, const CommandLine &line)
 {
-    if (args.size() != 2)
-        return usage("pos X Y");
-    const QString command = QStringLiteral("pos");
-    const auto x = wholeNumber(command, QStringLiteral("X"), args.at(0));
-    const auto y = wholeNumber(command, QStringLiteral("Y"), args.at(1));
+    const auto x = readNumber(QStringLiteral("pos: the column X"), ColumnRule, line.words().at(0));
+    const auto y = readNumber(QStringLiteral("pos: the row Y"), RowRule, line.words().at(1));
     if (!x || !y)
         return ExitUsage;
-    CtlReporter report;
-    if (!checkPosition(*x, *y, report))
-        return ExitUsage;
-    return run(options, [&](Link &link, Reporter &r) { return setposition(link, *x, *y, r); });
+    return run(options,
+               [&](Link &link, Reporter &r) { return setposition(link, int(*x), int(*y), r); });
+}
+
+} // namespace
+
+CommandRow textCommand()
+{
+    return {.name = "text",
+            .words = "TEXT|-",
+            .summary = "write the text (- for UTF-8 standard input)",
+            .description =
+                "Writes TEXT, or standard input read as UTF-8 to its end, in character mode as "
+                "\"Send Text\" does: in code page 1252, each line break as the codes 13 10. A "
+                "character outside code page 1252 is refused with its line and column, and "
+                "standard input that cannot be read (closed, a directory) is refused, before "
+                "anything is sent. TEXT is taken as it stands, even when it starts with a dash; a "
+                "text that is just --help goes through standard input.",
+            .minWords = 1,
+            .maxWords = 1,
+            .examples = {"tavikctl text 'Hello'", "printf 'Line 1\\nLine 2' | tavikctl text -"},
+            .module = true,
+            .plainWords = true,
+            .run = text};
+}
+
+CommandRow charsetCommand()
+{
+    return {.name = "charset",
+            .words = "",
+            .summary = "write the character set, codes 30..255",
+            .description = "Writes the module's character set, the codes 30 to 255, as "
+                           "\"Display Character Set\" does.",
+            .examples = {"tavikctl charset"},
+            .module = true,
+            .run = charset};
+}
+
+CommandRow clearCommand()
+{
+    return {.name = "clear",
+            .words = "",
+            .summary = "clear the display",
+            .description = "Clears the display, as \"Clear Display\" does.",
+            .examples = {"tavikctl clear"},
+            .module = true,
+            .run = clear};
+}
+
+CommandRow attrCommand()
+{
+    return {.name = "attr",
+            .words = "",
+            .summary = "set the character attribute",
+            .description = "Sets the attribute of the characters written next, as "
+                           "\"Set Attribute\" does. What is left out takes the character "
+                           "window's opening value.",
+            .options = {{.name = "size",
+                         .value = "N",
+                         .help = "the character size, 0 for 8x8 and 1 for 8x16",
+                         .number = NumberRule{0, MaxTextSize},
+                         .fallback = QString::number(TextAttribute().size)},
+                        {.name = "fg",
+                         .value = "N",
+                         .help = "the foreground colour, an entry of the look-up table",
+                         .number = NumberRule{0, MaxTextColour},
+                         .fallback = QString::number(TextAttribute().foreground)},
+                        {.name = "bg",
+                         .value = "N",
+                         .help = "the background colour, an entry of the look-up table",
+                         .number = NumberRule{0, MaxTextColour},
+                         .fallback = QString::number(TextAttribute().background)}},
+            .examples = {"tavikctl attr --size 1 --fg 14 --bg 0x1"},
+            .module = true,
+            .run = attr};
+}
+
+CommandRow posCommand()
+{
+    return {.name = "pos",
+            .words = "X Y",
+            .summary = "the writing position, column 0..80, row 0..60",
+            .description = "Sets the writing position, as \"Set X/Y Position\" does: the column "
+                           "X from 0 to 80 and the row Y from 0 to 60, in 8x8 cells from the top "
+                           "left.",
+            .minWords = 2,
+            .maxWords = 2,
+            .examples = {"tavikctl pos 10 0x1E"},
+            .module = true,
+            .plainWords = true,
+            .run = pos};
 }
 
 } // namespace tavik

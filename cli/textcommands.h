@@ -1,29 +1,27 @@
 #pragma once
 
-#include <QStringList>
+#include "cli/commandline.h"
 
 namespace tavik {
-
-struct CtlOptions;
 
 // The character-mode commands, each sending the frame of the character window's button of the
 // same purpose. Values outside their ranges, and a text with a character outside code page 1252,
 // are refused before anything goes out on the line, the search included.
 
 // tavikctl text TEXT | text -: "Send Text" with TEXT, or with standard input read as UTF-8.
-int ctlText(const CtlOptions &options, const QStringList &args);
+CommandRow textCommand();
 
 // tavikctl charset: "Display Character Set", the codes 30..255.
-int ctlCharset(const CtlOptions &options, const QStringList &args);
+CommandRow charsetCommand();
 
 // tavikctl clear: "Clear Display".
-int ctlClear(const CtlOptions &options, const QStringList &args);
+CommandRow clearCommand();
 
 // tavikctl attr [--size 0|1] [--fg N] [--bg N]: "Set Attribute". Defaults are the character
 // window's opening state: size 0 (8x8), foreground 15, background 0.
-int ctlAttr(const CtlOptions &options, const QStringList &args);
+CommandRow attrCommand();
 
 // tavikctl pos X Y: "Set X/Y Position", column 0..80 and row 0..60.
-int ctlPos(const CtlOptions &options, const QStringList &args);
+CommandRow posCommand();
 
 } // namespace tavik

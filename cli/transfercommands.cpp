@@ -6,21 +6,29 @@
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"
 #include "image/progressmeter.h"
+#include "link/protocol.h"
 
-#include <QCommandLineParser>
-#include <cstdio>
+#include <chrono>
 #include <unistd.h>
 
 namespace tavik {
 
 namespace {
 
-// Messages on standard error and, with --progress on a terminal, one progress line redrawn in
-// place: percent, bytes, rate and time left.
+// How often, at most, the progress of an upload is told as a plain line; a terminal's bar is
+// redrawn more often.
+constexpr std::chrono::seconds PlainProgressInterval{1};
+constexpr std::chrono::milliseconds BarInterval{100};
+
+// Messages on standard error and, with --progress, the upload's progress there too: on a
+// terminal one line redrawn in place (bar, percent, bytes, rate and time left), else, for a log,
+// a plain line at most once a second and one at the end (bytes, percent, rate).
 class TransferReporter final : public CtlReporter {
 public:
     explicit TransferReporter(bool progress)
-        : m_progress(progress && isatty(STDERR_FILENO))
+        : m_progress(progress)
+        , m_bar(progress && isatty(STDERR_FILENO))
+        , m_meter(m_bar ? BarInterval : PlainProgressInterval)
     {
     }
 
@@ -32,18 +40,22 @@ public:
     void sendingShown() override { m_meter.restart(); }
     void sendingProgress(int, qint64 sent, qint64 total) override
     {
-        if (!m_progress)
-            return;
-        if (!m_meter.due(sent, total))
+        if (!m_progress || !m_meter.due(sent, total))
             return;
         const double rate = m_meter.rate(sent);
+        const QString percent = QString::number(100.0 * double(sent) / double(total), 'f', 0);
+        if (!m_bar) {
+            messageLine() << "sent " << sent << " of " << total << " bytes, " << percent << "%, "
+                          << QString::number(rate, 'f', 0) << " B/s" << Qt::endl;
+            return;
+        }
         const double left = m_meter.secondsLeft(sent, total);
         const int width = 30;
         const int filled = int(width * sent / qMax<qint64>(total, 1));
         err() << '\r' << '[' << QString(filled, u'#') << QString(width - filled, u' ') << "] "
-              << QString::number(100.0 * double(sent) / double(total), 'f', 0) << "%  " << sent
-              << '/' << total << " bytes  " << QString::number(rate, 'f', 0) << " B/s  "
-              << QString::number(left, 'f', 0) << " s left " << Qt::flush;
+              << percent << "%  " << sent << '/' << total << " bytes  "
+              << QString::number(rate, 'f', 0) << " B/s  " << QString::number(left, 'f', 0)
+              << " s left " << Qt::flush;
         m_line = true;
     }
     void sendingClosed() override { endLine(); }
@@ -57,85 +69,112 @@ private:
     }
 
     bool m_progress;
+    bool m_bar;
     bool m_line = false;
-    ProgressMeter m_meter{std::chrono::milliseconds(100)}; // ten redraws a second at most
+    ProgressMeter m_meter;
 };
 
-bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args)
+// Where a block may be stored and shown: the 24-bit addresses of the module's memory and display.
+const NumberRule AddressRule{0, MaxAddress24};
+// A block's width and height travel as 16-bit counts less one.
+const NumberRule BlockSideRule{1, qint64(MaxCount16) + 1};
+
+int upload(const CtlOptions &options, const CommandLine &line)
 {
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(QStringList{command} + args)) {
-        err() << "tavikctl " << command << ": " << parser.errorText() << Qt::endl;
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int ctlUpload(const CtlOptions &options, const QStringList &args)
-{
-    QCommandLineParser parser;
-    const QCommandLineOption mem(QStringLiteral("mem"), QString(), QStringLiteral("TEXT"),
-                                 QStringLiteral("0"));
-    const QCommandLineOption compressed(QStringLiteral("compressed"));
-    const QCommandLineOption progress(QStringLiteral("progress"));
-    parser.addOptions({mem, compressed, progress});
-    if (!parse(parser, QStringLiteral("upload"), args))
-        return ExitUsage;
-    if (parser.positionalArguments().size() != 1) {
-        err() << "usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] upload FILE.bmp "
-                 "[--mem TEXT] [--compressed] [--progress]"
-              << Qt::endl;
-        return ExitUsage;
-    }
-
     CtlSession session(options);
     if (!session.valid())
         return ExitUsage;
     ImageDocument document;
-    std::optional<BmpImage> image = loadBitmap(parser.positionalArguments().first());
+    const QString file = line.words().first();
+    std::optional<BmpImage> image = loadBitmap(file);
     if (!image)
         return ExitUsage;
-    document.setBitmap(std::move(*image), parser.positionalArguments().first());
-    const ImageBoxes boxes{parser.value(mem), QStringLiteral("0"), QString(), QString(),
-                           parser.isSet(compressed)};
+    document.setBitmap(std::move(*image), file);
+    const ImageBoxes boxes{QString::number(*line.number("mem")), QStringLiteral("0"), QString(),
+                           QString(), line.isSet("compressed")};
     if (boxes.compressed)
         compressimage(document);
 
     int code = ExitOk;
     if (!settleBaud(session, options, &code))
         return code;
-    TransferReporter reporter(parser.isSet(progress));
+    TransferReporter reporter(line.isSet("progress"));
     return outcomeStatus(sendimage(session.link(), document, boxes, reporter));
 }
 
-int ctlShow(const CtlOptions &options, const QStringList &args)
+int show(const CtlOptions &options, const CommandLine &line)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption mem(QStringLiteral("mem"), QString(), QStringLiteral("TEXT"),
-                                 QStringLiteral("0"));
-    const QCommandLineOption disp(QStringLiteral("disp"), QString(), QStringLiteral("TEXT"),
-                                  QStringLiteral("0"));
-    const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption height(QStringLiteral("height"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption compressed(QStringLiteral("compressed"));
-    parser.addOptions({mem, disp, width, height, compressed});
-    if (!parse(parser, QStringLiteral("show"), args))
-        return ExitUsage;
-    if (!parser.positionalArguments().isEmpty() || !parser.isSet(width) || !parser.isSet(height)) {
-        err() << "usage: tavikctl [--port PORT] [--baud RATE] [--address TEXT] show [--mem TEXT] "
-                 "[--disp TEXT] --width TEXT --height TEXT [--compressed]"
-              << Qt::endl;
-        return ExitUsage;
-    }
-
-    const ImageBoxes boxes{parser.value(mem), parser.value(disp), parser.value(width),
-                           parser.value(height), parser.isSet(compressed)};
+    const auto text = [&](const char *name) {
+        return QString::number(*line.number(name));
+    };
+    const ImageBoxes boxes{text("mem"), text("disp"), text("width"), text("height"),
+                           line.isSet("compressed")};
     return withModule(options, [&](CtlSession &session) {
         TransferReporter reporter(false);
         return outcomeStatus(transferimage(session.link(), boxes, reporter));
     });
+}
+
+} // namespace
+
+CommandRow uploadCommand()
+{
+    return {.name = "upload",
+            .words = "FILE.bmp",
+            .summary = "store the bitmap in the module's memory",
+            .description = "Loads the bitmap as the bitmap chooser's OK does and stores it in the "
+                           "module's memory from --mem, as \"Send image to EEprom\" does: the "
+                           "flattened image, or with --compressed the compressed stream.",
+            .minWords = 1,
+            .maxWords = 1,
+            .options = {{.name = "mem",
+                         .value = "ADDRESS",
+                         .help = "the memory address it is stored from",
+                         .number = AddressRule,
+                         .fallback = QStringLiteral("0")},
+                        {.name = "compressed", .help = "compress it first, as \"Compress Data\""},
+                        {.name = "progress",
+                         .help = "tell the progress on standard error: a bar on a terminal, "
+                                 "else a line a second and one at the end"}},
+            .examples = {"tavikctl --baud 19200 upload photo.bmp --mem 0x10000 --compressed "
+                         "--progress"},
+            .module = true,
+            .run = upload};
+}
+
+CommandRow showCommand()
+{
+    return {.name = "show",
+            .words = "",
+            .summary = "copy a stored block to the display",
+            .description = "Has the module copy the block of --width bytes by --height rows from "
+                           "its memory at --mem to its display at --disp, expanding it on the way "
+                           "with --compressed, as \"Transfer image to display\" does.",
+            .options = {{.name = "mem",
+                         .value = "ADDRESS",
+                         .help = "the memory address of the block",
+                         .number = AddressRule,
+                         .fallback = QStringLiteral("0")},
+                        {.name = "disp",
+                         .value = "ADDRESS",
+                         .help = "the display address it goes to",
+                         .number = AddressRule,
+                         .fallback = QStringLiteral("0")},
+                        {.name = "width",
+                         .value = "BYTES",
+                         .help = "the block's width in bytes",
+                         .number = BlockSideRule,
+                         .required = true},
+                        {.name = "height",
+                         .value = "ROWS",
+                         .help = "the block's height in rows",
+                         .number = BlockSideRule,
+                         .required = true},
+                        {.name = "compressed", .help = "the block is a compressed stream"}},
+            .examples = {"tavikctl --baud 19200 show --mem 0x10000 --width 160 --height 240 "
+                         "--compressed"},
+            .module = true,
+            .run = show};
 }
 
 } // namespace tavik

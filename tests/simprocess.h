@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 
 namespace tavik::test {
 
@@ -36,6 +37,13 @@ public:
     QString device() const { return m_device; }
     qint64 pid() const { return m_process.processId(); }
 
+    // The state as the running simulator writes it on SIGUSR1; empty until it has been written.
+    QJsonObject current() const
+    {
+        ::kill(pid_t(m_process.processId()), SIGUSR1);
+        return readState();
+    }
+
     // Stops the simulator and gives the state it wrote on the way out.
     QJsonObject stop()
     {
@@ -46,13 +54,18 @@ public:
                 m_process.waitForFinished(2000);
             }
         }
+        return readState();
+    }
+
+private:
+    QJsonObject readState() const
+    {
         QFile file(m_statePath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-private:
     QTemporaryDir m_dir;
     QString m_statePath;
     QProcess m_process;

@@ -1,5 +1,6 @@
 // tavikctl convert: any picture into a bitmap the loader takes, with the module's colours.
 
+#include "common/imagewarnings.h"
 #include "ctlrun.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -113,6 +115,10 @@ private Q_SLOTS:
     void fitKeepsTheAspect();
     void refusals_data();
     void refusals();
+    void bitmapOnStandardOutput_data();
+    void bitmapOnStandardOutput();
+    void knownIncorrectSrgbProfileIsQuiet();
+    void otherImageWarningsStay();
     void simulatorShowsTheSamePixels_data();
     void simulatorShowsTheSamePixels();
 
@@ -408,6 +414,65 @@ void TestConvert::refusals()
     for (const QString &mention : mentions)
         QVERIFY2(run.err.contains(mention), qPrintable(run.err));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.bmp"))));
+}
+
+void TestConvert::bitmapOnStandardOutput_data()
+{
+    standardOutputRows();
+}
+
+// The bitmap alone on standard output, as it would be written to a file (never to a file named
+// "-"); the attribute line on standard error.
+void TestConvert::bitmapOnStandardOutput()
+{
+    QFETCH(QString, output);
+    save(picture(QSize(13, 3), [](int x, int y) { return qRgb(x * 19, y * 80, 128); }),
+         QStringLiteral("piped.png"));
+    const QStringList options = {QStringLiteral("--depth"), QStringLiteral("4")};
+    QString printed;
+    QVERIFY(convert(QStringLiteral("piped"), options, &printed));
+    QFile file(path(QStringLiteral("piped.bmp")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    const Run run =
+        runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                   QStringList{QStringLiteral("convert"), path(QStringLiteral("piped.png")),
+                               QStringLiteral("-o"), output} +
+                       options);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.bytes, file.readAll());
+    QCOMPARE(run.err, printed);
+}
+
+// tests/data/png/known-incorrect-srgb.png carries an ICC profile of our own making (a valid
+// header, one tag, and filler bytes chosen so that its length, rendering intent, Adler-32 and
+// CRC-32 are those libpng knows an old, incorrect sRGB profile by), so that reading it makes
+// libpng warn "iCCP: known incorrect sRGB profile", as it does for many PNGs in the wild. The
+// picture converts, and nothing is said about it.
+void TestConvert::knownIncorrectSrgbProfileIsQuiet()
+{
+    const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                               {QStringLiteral("convert"),
+                                QStringLiteral(TAVIK_TESTDATA_DIR "/png/known-incorrect-srgb.png"),
+                                QStringLiteral("-o"), path(QStringLiteral("srgb.bmp")),
+                                QStringLiteral("--depth"), QStringLiteral("4")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QStringLiteral("2x2, %1  8").arg(texts::Depth4) + texts::Bytes + u'\n');
+}
+
+// Of the messages Qt passes on from libpng only "iCCP: known incorrect sRGB profile" is dropped:
+// every other one, warnings and errors, reaches the handler installed before (here the test's
+// own, which checks what it is given).
+void TestConvert::otherImageWarningsStay()
+{
+    silenceHarmlessImageWarnings();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("known incorrect sRGB profile")));
+    QTest::ignoreMessage(QtWarningMsg, "libpng warning: iCCP: too short");
+    QTest::ignoreMessage(QtCriticalMsg, "libpng error: IDAT: CRC error");
+    qWarning("libpng warning: iCCP: known incorrect sRGB profile");
+    qWarning("libpng warning: iCCP: too short");
+    qCritical("libpng error: IDAT: CRC error");
 }
 
 void TestConvert::simulatorShowsTheSamePixels_data()

@@ -1,11 +1,14 @@
 // tavikctl info and compress: what they print, write and exit with.
 
 #include "bmpfixture.h"
+#include "ctlrun.h"
+#include "image/bmploader.h"
 #include "image/compressor.h"
 #include "link/runlength.h"
 #include "texts.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,38 +27,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Far longer than any command here takes; a command that blocks is stopped after it.
-constexpr auto RunLimit = 30s;
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 // tavikctl run with the arguments; through sh -c SCRIPT (tavikctl is "$0") when script is given,
-// for arguments a QProcess cannot pass, and with standard output to stdoutFile when one is given.
-Run tavikctl(const QStringList &arguments, const QString &script = {},
-             const QString &stdoutFile = {})
+// for arguments a QProcess cannot pass.
+Run tavikctl(const QStringList &arguments, const QString &script = {}, const RunSetup &setup = {})
 {
-    QProcess ctl;
-    if (!stdoutFile.isEmpty())
-        ctl.setStandardOutputFile(stdoutFile);
     if (script.isEmpty())
-        ctl.start(QStringLiteral(TAVIK_CTL_BIN), arguments);
-    else
-        ctl.start(QStringLiteral("/bin/sh"),
-                  QStringList{QStringLiteral("-c"), script, QStringLiteral(TAVIK_CTL_BIN)});
-    Run run;
-    if (!ctl.waitForFinished(int(std::chrono::milliseconds(RunLimit).count()))) {
-        ctl.kill();
-        ctl.waitForFinished();
-        return run;
-    }
-    run.status = ctl.exitCode();
-    run.out = QString::fromLocal8Bit(ctl.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(ctl.readAllStandardError());
-    return run;
+        return runProgram(QStringLiteral(TAVIK_CTL_BIN), arguments, setup);
+    return runProgram(QStringLiteral("/bin/sh"),
+                      QStringList{QStringLiteral("-c"), script, QStringLiteral(TAVIK_CTL_BIN)},
+                      setup);
+}
+
+// The names in a folder, hidden ones included.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 } // namespace
@@ -72,7 +60,12 @@ private Q_SLOTS:
     void notRegularFiles();
     void output_data();
     void output();
+    void unwritableStandardOutput_data();
     void unwritableStandardOutput();
+    void dataOnStandardOutput_data();
+    void dataOnStandardOutput();
+    void fifoWithoutReader();
+    void killedWriteLeavesNothing();
     void namesThatAreNotUtf8();
 
 private:
@@ -226,13 +219,137 @@ void TestCtlImage::output()
     }
 }
 
+void TestCtlImage::unwritableStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("fullDevice"); // else a pipe whose reader has gone
+    QTest::addColumn<QString>("reason");
+
+    const QStringList info = {QStringLiteral("info"), QStringLiteral("mono.bmp")};
+    QTest::newRow("info to a full device") << info << true << "No space left on device";
+    QTest::newRow("info into a closed pipe") << info << false << "Broken pipe";
+    QTest::newRow("ports into a closed pipe")
+        << QStringList{QStringLiteral("ports")} << false << "Broken pipe";
+    QTest::newRow("help into a closed pipe")
+        << QStringList{QStringLiteral("--help")} << false << "Broken pipe";
+    QTest::newRow("a command's help into a closed pipe")
+        << QStringList{QStringLiteral("convert"), QStringLiteral("--help")} << false
+        << "Broken pipe";
+    QTest::newRow("compressed stream into a closed pipe")
+        << QStringList{QStringLiteral("compress"), QStringLiteral("mono.bmp"), QStringLiteral("-o"),
+                       QStringLiteral("-")}
+        << false << "Broken pipe";
+}
+
+// Output that cannot be written is one message and exit status 2, never a silent death by
+// SIGPIPE (status -1 here).
 void TestCtlImage::unwritableStandardOutput()
 {
-    const Run run = tavikctl({QStringLiteral("info"), path(QStringLiteral("mono.bmp"))}, {},
-                             QStringLiteral("/dev/full"));
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, fullDevice);
+    QFETCH(QString, reason);
+
+    for (QString &a : arguments) {
+        if (a.endsWith(QLatin1String(".bmp")))
+            a = path(a);
+    }
+    const ClosedPipe pipe;
+    QVERIFY(pipe.valid());
+    RunSetup setup;
+    if (fullDevice)
+        setup.outputFile = QStringLiteral("/dev/full");
+    else
+        setup.inChild = pipe.asStandardOutput();
+    const Run run = tavikctl(arguments, {}, setup);
     QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, QStringLiteral("tavikctl: cannot write standard output: %1\n").arg(reason));
+}
+
+void TestCtlImage::dataOnStandardOutput_data()
+{
+    standardOutputRows();
+}
+
+// The compressed stream alone on standard output (never in a file named "-"), its size line on
+// standard error.
+void TestCtlImage::dataOnStandardOutput()
+{
+    QFETCH(QString, output);
+    const Run run = tavikctl({QStringLiteral("compress"), path(QStringLiteral("mono.bmp")),
+                              QStringLiteral("-o"), output});
+    QCOMPARE(run.status, 0);
+    const QByteArray stream = compressStream(bitmapFlat(128, 64, 1));
+    QCOMPARE(run.bytes, stream);
+    QCOMPARE(run.err, QStringLiteral(" %1").arg(stream.size()) + texts::Bytes + u'\n');
+}
+
+// A FIFO no program reads is refused at once: opening it to write would wait for a reader.
+void TestCtlImage::fifoWithoutReader()
+{
+    const QString fifo = path(QStringLiteral("unread.rle"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Run run = tavikctl(
+        {QStringLiteral("compress"), path(QStringLiteral("mono.bmp")), QStringLiteral("-o"), fifo});
+    QFile::remove(fifo);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
     QCOMPARE(run.err,
-             QStringLiteral("tavikctl: cannot write standard output: No space left on device\n"));
+             QStringLiteral("tavikctl: cannot write %1: it is a FIFO (named pipe) that no program "
+                            "is reading\n")
+                 .arg(fifo));
+}
+
+// tavikctl killed while it writes its -o file: the file is there whole or not at all, and no
+// temporary file is left. It is killed the moment any new name shows in the folder, which with
+// a named temporary file is while the bytes go to the disk.
+void TestCtlImage::killedWriteLeavesNothing()
+{
+    QTemporaryDir folder;
+    const int unnamed =
+        ::open(QFile::encodeName(folder.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0)
+        QSKIP("this filesystem has no unnamed files, so a named temporary file is used");
+    ::close(unnamed);
+
+    const QString input = folder.filePath(QStringLiteral("big.bmp"));
+    {
+        // 16 MB of pixels, some 10 MB compressed: the write takes a while.
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes = bitmap(4000, 4000, 8);
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const QStringList before = namesIn(folder.path());
+    const QString output = folder.filePath(QStringLiteral("big.rle"));
+
+    QProcess ctl;
+    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
+              {QStringLiteral("compress"), input, QStringLiteral("-o"), output});
+    QVERIFY(ctl.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    bool killed = false;
+    while (ctl.state() == QProcess::Running &&
+           clock.elapsed() < std::chrono::milliseconds(RunLimit).count()) {
+        if (namesIn(folder.path()) != before) {
+            ::kill(pid_t(ctl.processId()), SIGKILL);
+            killed = true;
+            break;
+        }
+    }
+    ctl.waitForFinished();
+    QVERIFY(killed || ctl.exitCode() == 0);
+
+    QStringList after = namesIn(folder.path());
+    after.removeOne(QStringLiteral("big.rle"));
+    QCOMPARE(after, before);
+    if (QFile::exists(output)) {
+        LoadResult loaded = loadBmp(input);
+        QVERIFY(loaded.ok());
+        QFile written(output);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), compressStream(flatten(*loaded.image)));
+    }
 }
 
 // A Latin-1 name, not valid UTF-8: read and written under the very bytes given.

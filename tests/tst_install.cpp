@@ -100,6 +100,20 @@ QSet<QString> commandsIn(const QString &help)
     return names;
 }
 
+// Every option a command's help names in its "Options:" section: "-o", "--mem", "--help".
+QSet<QString> commandOptionsIn(const QString &help)
+{
+    static const QRegularExpression option(QStringLiteral("(?:^\\s+|, )(--?[a-z][a-z-]*)"));
+    QSet<QString> names;
+    for (const QString &line : section(help, QStringLiteral("Options:"))) {
+        // The names stand before the two blanks that start the description.
+        const QString names_ = line.section(QStringLiteral("  "), 0, 1);
+        for (auto it = option.globalMatch(names_); it.hasNext();)
+            names.insert(it.next().captured(1));
+    }
+    return names;
+}
+
 // Every long option a help text's "Options:" section names, "--port" and the like.
 QSet<QString> longOptionsIn(const QString &help)
 {
@@ -129,6 +143,7 @@ private Q_SLOTS:
     void completion_data();
     void completion();
     void completionKnowsTheCommandLine();
+    void everyCommandHasItsHelp();
     void manPagesKnowTheCommandLine_data();
     void manPagesKnowTheCommandLine();
     void releaseNotesNameTheVersion();
@@ -300,11 +315,11 @@ void TestInstall::completion_data()
         << QStringList{"tavikctl", "--address", "=", "3", "regs", "w"} << QStringList{"write"};
     QTest::newRow("convert's options")
         << QStringList{"tavikctl", "convert", "photo.jpg", "-"}
-        << QStringList{"-o", "--depth", "--palette", "--fit", "--dither"};
+        << QStringList{"-o", "--depth", "--palette", "--fit", "--dither", "--help"};
     QTest::newRow("depths") << QStringList{"tavikctl", "convert", "photo.jpg", "--depth", ""}
                             << QStringList{"1", "2", "4", "8"};
     QTest::newRow("attribute options")
-        << QStringList{"tavikctl", "attr", "--"} << QStringList{"--size", "--fg", "--bg"};
+        << QStringList{"tavikctl", "attr", "--"} << QStringList{"--size", "--fg", "--bg", "--help"};
     QTest::newRow("character size")
         << QStringList{"tavikctl", "attr", "--size", ""} << QStringList{"0", "1"};
 }
@@ -329,6 +344,48 @@ void TestInstall::completionKnowsTheCommandLine()
     const QSet<QString> options = longOptionsIn(help.out);
     QVERIFY(options.contains(QStringLiteral("--port")));
     QCOMPARE(completions({QStringLiteral("tavikctl"), QStringLiteral("--")}), options);
+}
+
+// Every command listed by tavikctl --help answers --help of its own: its usage, its options with
+// their values, and an example; the completion offers each of those options (the short -h aside)
+// and the man page names them.
+void TestInstall::everyCommandHasItsHelp()
+{
+    const QString tavikctl = installed(QStringLiteral("bin/tavikctl"));
+    const Run help = runProgram(tavikctl, {QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    const QSet<QString> commands = commandsIn(help.out);
+    for (const char *known : {"ports", "regs", "text", "convert"})
+        QVERIFY2(commands.contains(QLatin1String(known)), known);
+    const QString page = gunzipped(installed(QStringLiteral("share/man/man1/tavikctl.1.gz")));
+    for (const QString &command : commands) {
+        const Run own = runProgram(tavikctl, {command, QStringLiteral("--help")});
+        QVERIFY2(own.status == 0, qPrintable(command + QStringLiteral(": ") + own.err));
+        // The usage may take two lines.
+        const QString usage = own.out.section(u'\n', 0, 1).replace(u'\n', u' ') + u' ';
+        QVERIFY2(usage.startsWith(QStringLiteral("Usage: tavikctl ")) &&
+                     usage.contains(u' ' + command + u' '),
+                 qPrintable(own.out));
+        QVERIFY2(own.out.contains(QStringLiteral("\nExample")), qPrintable(own.out));
+
+        QSet<QString> options = commandOptionsIn(own.out);
+        QVERIFY2(options.contains(QStringLiteral("--help")), qPrintable(own.out));
+        options.remove(QStringLiteral("-h"));
+        QStringList words = {QStringLiteral("tavikctl"), command};
+        if (command == QLatin1String("regs"))
+            words << QStringLiteral("read");
+        QSet<QString> offered;
+        for (const QString &word : completions(words + QStringList{QStringLiteral("-")})) {
+            if (word.size() > 1)
+                offered.insert(word);
+        }
+        QCOMPARE(offered, options);
+        for (QString option : options) {
+            option.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+            QVERIFY2(page.contains(option),
+                     qPrintable(QStringLiteral("the man page does not name %1").arg(option)));
+        }
+    }
 }
 
 void TestInstall::manPagesKnowTheCommandLine_data()

@@ -1,3 +1,5 @@
+// The two number rules: the windows' boxes read a leading number, the command line an exact one.
+
 #include "common/leadingnumber.h"
 
 #include <QTest>
@@ -13,6 +15,8 @@ private Q_SLOTS:
     void value();
     void whole_data();
     void whole();
+    void exact_data();
+    void exact();
 };
 
 void TestLeadingNumber::value_data()
@@ -119,6 +123,53 @@ void TestLeadingNumber::whole()
     QCOMPARE(v.has_value(), inRange);
     if (inRange)
         QCOMPARE(*v, expected);
+}
+
+void TestLeadingNumber::exact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<qint64>("expected");
+
+    QTest::newRow("decimal") << QStringLiteral("16") << true << 16LL;
+    QTest::newRow("leading zeros are decimal") << QStringLiteral("010") << true << 10LL;
+    QTest::newRow("0x") << QStringLiteral("0x10") << true << 16LL;
+    QTest::newRow("0X, upper-case digits") << QStringLiteral("0XfF") << true << 255LL;
+    QTest::newRow("&H") << QStringLiteral("&H0F") << true << 15LL;
+    QTest::newRow("&h") << QStringLiteral("&hc") << true << 12LL;
+    QTest::newRow("blanks and tabs around") << QStringLiteral(" \t12 \t") << true << 12LL;
+    QTest::newRow("largest 64-bit value")
+        << QStringLiteral("0x7FFFFFFFFFFFFFFF") << true << std::numeric_limits<qint64>::max();
+    // What the leading-number rule reads as some number, refused here.
+    QTest::newRow("empty") << QString() << false << 0LL;
+    QTest::newRow("blanks only") << QStringLiteral("  ") << false << 0LL;
+    QTest::newRow("trailing text") << QStringLiteral("12 bytes") << false << 0LL;
+    QTest::newRow("trailing letter") << QStringLiteral("7x") << false << 0LL;
+    QTest::newRow("blank inside") << QStringLiteral("1 2") << false << 0LL;
+    QTest::newRow("fraction") << QStringLiteral("2.5") << false << 0LL;
+    QTest::newRow("exponent") << QStringLiteral("1E3") << false << 0LL;
+    QTest::newRow("sign") << QStringLiteral("+7") << false << 0LL;
+    QTest::newRow("negative") << QStringLiteral("-1") << false << 0LL;
+    QTest::newRow("0x alone") << QStringLiteral("0x") << false << 0LL;
+    QTest::newRow("&H alone") << QStringLiteral("&H") << false << 0LL;
+    QTest::newRow("hex digit after 0x that is none") << QStringLiteral("0x1G") << false << 0LL;
+    QTest::newRow("hex digits without a prefix") << QStringLiteral("1F") << false << 0LL;
+    QTest::newRow("octal") << QStringLiteral("&O17") << false << 0LL;
+    QTest::newRow("line feed after") << QStringLiteral("12\n") << false << 0LL;
+    QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12") << false << 0LL;
+    QTest::newRow("one beyond 64 bits") << QStringLiteral("9223372036854775808") << false << 0LL;
+    QTest::newRow("far beyond 64 bits") << QStringLiteral("1") + QString(400, u'0') << false << 0LL;
+}
+
+void TestLeadingNumber::exact()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(qint64, expected);
+    const std::optional<qint64> value = exactWhole(text);
+    QCOMPARE(value.has_value(), taken);
+    if (taken)
+        QCOMPARE(*value, expected);
 }
 
 QTEST_GUILESS_MAIN(TestLeadingNumber)

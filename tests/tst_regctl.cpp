@@ -63,10 +63,19 @@ private Q_SLOTS:
     void writeThenReadBack();
     void refusedFileSendsNothing();
     void failedReadWritesNoFile();
+    void closedPipeStillWritesTheFile();
     void nameThatIsNotUtf8();
     void initialise();
 
 private:
+    // The register set, in a file of the name given, written to the simulated module.
+    bool setModuleRegisters(const SimProcess &sim, const QString &name) const
+    {
+        const QString set = m_dir.filePath(name);
+        return writeBytes(set, fileOf(registerSet())) &&
+               tavikctl(sim.device(), AtRate + QStringList{"regs", "write", set}).status == 0;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -124,9 +133,29 @@ void TestRegCtl::failedReadWritesNoFile()
 
     const Run read = tavikctl(sim.device(), AtRate + QStringList{"regs", "read", "-o", out});
     QCOMPARE(read.status, 1);
-    QCOMPARE(read.err.trimmed(), texts::CommError);
+    QCOMPARE(read.err.trimmed(), QStringLiteral("tavikctl: ") + texts::CommError);
     QCOMPARE(read.out, QString());
     QCOMPARE(fileBytes(out), QByteArray("an older register set"));
+}
+
+// regs read -o FILE | true: standard output fails once its reader has gone, but the register file
+// asked for is written all the same, and the failure is told with exit status 2.
+void TestRegCtl::closedPipeStillWritesTheFile()
+{
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    QVERIFY(setModuleRegisters(sim, QStringLiteral("piped-set.hex")));
+
+    const QString out = m_dir.filePath(QStringLiteral("piped.hex"));
+    const ClosedPipe pipe;
+    QVERIFY(pipe.valid());
+    const Run read = runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                                QStringList{QStringLiteral("--port"), sim.device()} + AtRate +
+                                    QStringList{"regs", "read", "-o", out},
+                                RunSetup{{}, {}, pipe.asStandardOutput()});
+    QCOMPARE(read.status, 2);
+    QCOMPARE(read.err, QStringLiteral("tavikctl: cannot write standard output: Broken pipe\n"));
+    QCOMPARE(fileBytes(out), fileOf(registerSet()));
 }
 
 // A Latin-1 name, not valid UTF-8: the register file goes under the very bytes given, and a file
@@ -135,9 +164,7 @@ void TestRegCtl::nameThatIsNotUtf8()
 {
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    const QString set = m_dir.filePath(QStringLiteral("latin1-set.hex"));
-    QVERIFY(writeBytes(set, fileOf(registerSet())));
-    QCOMPARE(tavikctl(sim.device(), AtRate + QStringList{"regs", "write", set}).status, 0);
+    QVERIFY(setModuleRegisters(sim, QStringLiteral("latin1-set.hex")));
 
     const QByteArray dir = QFile::encodeName(m_dir.path());
     const QByteArray latin1 = dir + "/caf\xe9.hex";
@@ -176,7 +203,7 @@ void TestRegCtl::initialise()
     QVERIFY(!refusing.device().isEmpty());
     const Run refused = tavikctl(refusing.device(), AtRate + QStringList{"init"});
     QCOMPARE(refused.status, 1);
-    QCOMPARE(refused.err.trimmed(), texts::NoDc4);
+    QCOMPARE(refused.err.trimmed(), QStringLiteral("tavikctl: ") + texts::NoDc4);
 }
 
 QTEST_GUILESS_MAIN(TestRegCtl)

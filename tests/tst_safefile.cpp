@@ -205,6 +205,13 @@ void TestSafeFile::notRegularFiles_data()
             << QByteArray("fifo.bin") << special
             << (inPlace ? FileWrite::Result::Written : FileWrite::Result::Special) << QString()
             << (inPlace ? NewBytes : QByteArray());
+        // Refused at once: opening it to write would wait for a reader.
+        QTest::addRow("FIFO without a reader %s", how)
+            << QByteArray("lonely.bin") << special
+            << (inPlace ? FileWrite::Result::Failed : FileWrite::Result::Special)
+            << (inPlace ? QStringLiteral("it is a FIFO (named pipe) that no program is reading")
+                        : QString())
+            << QByteArray();
         QTest::addRow("full device %s", how)
             << QByteArray("/dev/full") << special
             << (inPlace ? FileWrite::Result::Incomplete : FileWrite::Result::Special)
@@ -222,7 +229,8 @@ void TestSafeFile::notRegularFiles()
 
     QCOMPARE(::mkdir(at("dir.bin").constData(), 0755), 0);
     QCOMPARE(::mkfifo(at("fifo.bin").constData(), 0600), 0);
-    // A reader waiting, so that opening the FIFO to write does not block.
+    QCOMPARE(::mkfifo(at("lonely.bin").constData(), 0600), 0);
+    // A reader waiting on the first FIFO.
     const int reader = ::open(at("fifo.bin").constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
     const QList<QByteArray> names = namesIn(m_folder);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void uploadAndShow();
     void tavikctlUploadAndShow();
     void tavikctlFailure();
+    void tavikctlProgressInALog();
     void tavikctlLineDrops_data();
     void tavikctlLineDrops();
 };
@@ -140,7 +142,8 @@ void TestTransferPty::tavikctlFailure()
                            QStringLiteral("--height"), QStringLiteral("3")});
     QVERIFY(show.waitForFinished(30000));
     QCOMPARE(show.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(), texts::NoAck);
+    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(),
+             QStringLiteral("tavikctl: ") + texts::NoAck);
 
     QProcess refused;
     refused.start(QStringLiteral(TAVIK_CTL_BIN),
@@ -150,6 +153,44 @@ void TestTransferPty::tavikctlFailure()
                               QStringLiteral("--height"), QStringLiteral("3")});
     QVERIFY(refused.waitForFinished(30000));
     QCOMPARE(refused.exitCode(), 2);
+}
+
+// upload --progress with standard error going to a log, not a terminal: plain lines, the last
+// of them at the end of the data, never a line redrawn in place.
+void TestTransferPty::tavikctlProgressInALog()
+{
+    QTemporaryDir dir;
+    const QString path = writePicture(dir);
+    QVERIFY(!path.isEmpty());
+    const qint64 size = bitmapFlat(40, 30, 1).size();
+
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    QProcess upload;
+    upload.start(QStringLiteral(TAVIK_CTL_BIN),
+                 QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
+                             QStringLiteral("19200"), QStringLiteral("upload"), path,
+                             QStringLiteral("--mem"), QStringLiteral("0x10"),
+                             QStringLiteral("--progress")});
+    QVERIFY(upload.waitForFinished(30000));
+    QCOMPARE(upload.exitCode(), 0);
+    const QString log = QString::fromLocal8Bit(upload.readAllStandardError());
+    QVERIFY2(!log.contains(u'\r'), qPrintable(log));
+    const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty(), "no progress at all");
+    static const QRegularExpression form(
+        QStringLiteral("^tavikctl: sent (\\d+) of (\\d+) bytes, (\\d+)%, \\d+ B/s$"));
+    for (const QString &line : lines)
+        QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
+    const QRegularExpressionMatch last = form.match(lines.last());
+    QCOMPARE(last.captured(1).toLongLong(), size);
+    QCOMPARE(last.captured(2).toLongLong(), size);
+    QCOMPARE(last.captured(3), QStringLiteral("100"));
+
+    // --mem 0x10 is address 16, which the leading-number rule read as 0.
+    const QJsonArray memory = sim.stop().value(QStringLiteral("memory")).toArray();
+    QCOMPARE(memory.size(), 1);
+    QCOMPARE(memory.first().toObject().value(QStringLiteral("address")).toInt(), 16);
 }
 
 void TestTransferPty::tavikctlLineDrops_data()
@@ -197,7 +238,8 @@ void TestTransferPty::tavikctlLineDrops()
                   arguments);
     QVERIFY(ctl.waitForFinished(30000));
     QCOMPARE(ctl.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()), message + u'\n');
+    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()),
+             QStringLiteral("tavikctl: ") + message + u'\n');
 }
 
 QTEST_GUILESS_MAIN(TestTransferPty)

@@ -1,16 +1,27 @@
 // The wire trace: what a user attaches to a bug report, line by line for known exchanges.
 
+#include "app/windowtrace.h"
+#include "ctlrun.h"
+#include "filesizelimit.h"
 #include "image/imagetransfer.h"
+#include "kit/widgetreporter.h"
 #include "link/wiretrace.h"
 #include "linkfixture.h"
 #include "simprocess.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -43,6 +54,19 @@ QStringList untimed(const QByteArray &trace)
     return lines;
 }
 
+// Where a row of unopenableTraceFile_data puts its trace: name itself when it starts with /, else
+// name in dir, made a FIFO when it starts with "unread"; empty when the FIFO cannot be made.
+QString traceTarget(const QTemporaryDir &dir, const QString &name)
+{
+    if (name.startsWith(u'/'))
+        return name;
+    const QString path = dir.filePath(name);
+    if (name.startsWith(QLatin1String("unread")) &&
+        ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestWireTrace : public QObject {
@@ -50,8 +74,14 @@ class TestWireTrace : public QObject {
 private Q_SLOTS:
     void knownExchanges();
     void tavikctlAppendsToTheFile();
+    void unopenableTraceFile_data();
     void unopenableTraceFile();
+    void traceFailsOnTheWay();
     void windowsTraceWithTheEnvironment();
+    void windowsRefuseAnUnopenableTrace_data();
+    void windowsRefuseAnUnopenableTrace();
+    void windowsTraceFailsOnTheWay_data();
+    void windowsTraceFailsOnTheWay();
 };
 
 void TestWireTrace::knownExchanges()
@@ -150,19 +180,64 @@ void TestWireTrace::tavikctlAppendsToTheFile()
     QCOMPARE(untimed(trace), once + once);
 }
 
+// Where a trace cannot go: the folder is missing, the device is full (no heading can be written),
+// or the FIFO has no reader (opening it to write would wait for one). The windows' rows too.
+void TestWireTrace::unopenableTraceFile_data()
+{
+    QTest::addColumn<QString>("name"); // in the test's folder unless it starts with /
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "none/wire.log"
+                                    << "No such file or directory";
+    QTest::newRow("full device") << "/dev/full"
+                                 << "No space left on device";
+    QTest::newRow("FIFO without a reader")
+        << "unread.log"
+        << "it is a FIFO (named pipe) that no program is reading";
+}
+
+// Refused before anything is sent, with exit status 2.
 void TestWireTrace::unopenableTraceFile()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("none/wire.log"));
-    QProcess ctl;
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              QStringList{QStringLiteral("--port"), QStringLiteral("/dev/null"),
-                          QStringLiteral("--trace"), path, QStringLiteral("probe")});
-    QVERIFY(ctl.waitForFinished(30000));
-    QCOMPARE(ctl.exitCode(), 2);
-    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()),
-             QStringLiteral("tavikctl: cannot open the trace file %1: No such file or directory\n")
-                 .arg(path));
+    const QString path = traceTarget(dir, name);
+    QVERIFY(!path.isEmpty());
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    const Run run =
+        tavikctlOn(sim.device(), {QStringLiteral("--trace"), path, QStringLiteral("probe")});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err,
+             QStringLiteral("tavikctl: cannot open the trace file %1: %2\n").arg(path, reason));
+    QCOMPARE(sim.stop().value(QStringLiteral("received")).toInt(), 0);
+}
+
+// The disk fills up under a running trace (a file size limit stands for it): one message naming
+// the file and the reason, the exchange goes on to its end, and the exit status is not 0.
+void TestWireTrace::traceFailsOnTheWay()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wire.log"));
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    // Room for the heading and part of the first line.
+    const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
+                               {QStringLiteral("--port"), sim.device(), QStringLiteral("--trace"),
+                                path, QStringLiteral("probe")},
+                               RunSetup{{}, {}, [] {
+                                            const rlimit limit{200, 200};
+                                            ::setrlimit(RLIMIT_FSIZE, &limit);
+                                            std::signal(SIGXFSZ, SIG_IGN);
+                                        }});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QStringLiteral("ACK\n"));
+    QCOMPARE(run.err, QStringLiteral("tavikctl: cannot write the trace file %1: File too large; "
+                                     "the trace ends here\n")
+                          .arg(path));
+    QCOMPARE(QFileInfo(path).size(), 200);
+    QVERIFY(sim.stop().value(QStringLiteral("received")).toInt() > 0);
 }
 
 // The utility traces its start-up search when TAVIK_TRACE names a file.
@@ -201,5 +276,104 @@ void TestWireTrace::windowsTraceWithTheEnvironment()
                           "<  06  ACK after _ ms"}));
 }
 
-QTEST_GUILESS_MAIN(TestWireTrace)
+void TestWireTrace::windowsRefuseAnUnopenableTrace_data()
+{
+    unopenableTraceFile_data();
+}
+
+// The utility says why on standard error, before any window, and runs without a trace: its
+// search reaches the module. A FIFO without a reader used to hold it before its first window.
+void TestWireTrace::windowsRefuseAnUnopenableTrace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = traceTarget(dir, name);
+    QVERIFY(!path.isEmpty());
+    SimProcess sim;
+    QVERIFY(!sim.device().isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TAVIK_COM1"), sim.device());
+    environment.insert(QStringLiteral("TAVIK_TRACE"), path);
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
+    QVERIFY(app.waitForStarted(30000));
+
+    QString err;
+    const QString message =
+        QStringLiteral("tavik: cannot open the trace file %1: %2\n").arg(path, reason);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (err += QString::fromLocal8Bit(app.readAllStandardError())).contains(message), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("received")).toInt() > 0, 30000);
+    app.kill();
+    app.waitForFinished(30000);
+}
+
+void TestWireTrace::windowsTraceFailsOnTheWay_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::newRow("a window is up: a message box") << true;
+    QTest::newRow("no window yet: standard error") << false;
+}
+
+// In the windows the trace that cannot be written on is told once, in a message box over the
+// window or on standard error while none is up, and dropped; the exchange goes on.
+void TestWireTrace::windowsTraceFailsOnTheWay()
+{
+    QFETCH(bool, window);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("windows.log"));
+    qputenv("TAVIK_TRACE", QFile::encodeName(path));
+    QStringList boxes;
+    setMessageBoxFunction([&](QWidget *, const QString &text) { boxes << text; });
+    QWidget shown;
+    if (window) {
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    }
+    // Standard error into a file while the exchange runs.
+    QFile errors(dir.filePath(QStringLiteral("stderr")));
+    QVERIFY(errors.open(QIODevice::ReadWrite));
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(errors.handle(), STDERR_FILENO);
+
+    LinkFixture f;
+    Outcome outcome = Outcome::Failed;
+    {
+        // Room for the heading only.
+        const FileSizeLimit limit(150);
+        traceFromEnvironment(f.m);
+        QVERIFY(f.m.trace());
+        const ImageBoxes boxesToSend{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4"),
+                                     QStringLiteral("3"), false};
+        outcome = transferimage(f.m, boxesToSend, f.reporter);
+        QTRY_VERIFY(!f.m.trace());
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    qunsetenv("TAVIK_TRACE");
+    setMessageBoxFunction({});
+
+    QCOMPARE(outcome, Outcome::Done);
+    const QString text = QStringLiteral("The wire trace cannot be written to %1: File too large. "
+                                        "The utility goes on without it.")
+                             .arg(path);
+    errors.seek(0);
+    const QString written = QString::fromLocal8Bit(errors.readAll());
+    if (window) {
+        QCOMPARE(boxes, QStringList{text});
+        QCOMPARE(written, QString());
+    } else {
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(written, QStringLiteral("tavik: ") + text + u'\n');
+    }
+}
+
+QTEST_MAIN(TestWireTrace)
 #include "tst_wiretrace.moc"

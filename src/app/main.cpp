@@ -1,9 +1,9 @@
 #include "app/form1.h"
 #include "app/module1.h"
-#include "common/filenames.h"
+#include "app/windowtrace.h"
+#include "common/imagewarnings.h"
 #include "kit/uifonts.h"
 #include "link/qtserialcontrol.h"
-#include "link/wiretrace.h"
 #include "startup/frmsplash.h"
 #include "tavikversion.h"
 
@@ -155,6 +155,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavik"));
     QApplication::setFont(defaultFont());
+    silenceHarmlessImageWarnings();
     // The program ends when the main window closes, and only then (or when the splash is closed
     // from outside before the main window was ever shown).
     QApplication::setQuitOnLastWindowClosed(false);
@@ -179,14 +180,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<Form1> form1;
 
     // TAVIK_TRACE=FILE appends a trace of every byte on the serial line to FILE, for a bug report.
-    if (const QByteArray trace = qgetenv("TAVIK_TRACE"); !trace.isEmpty()) {
-        QString reason;
-        if (std::unique_ptr<WireTrace> wire = WireTrace::appendTo(decodeFileName(trace), &reason))
-            m.link.setTrace(std::move(wire));
-        else
-            std::fprintf(stderr, "tavik: cannot open the trace file %s: %s\n", trace.constData(),
-                         qPrintable(reason));
-    }
+    traceFromEnvironment(m.link);
 
     // The main window owns the serial control, so the control's first use creates it, hidden;
     // its creation sets the port options before the port is first opened.

@@ -15,6 +15,11 @@ bool ignorable(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n';
 }
 
+bool blank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
 bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -173,6 +178,36 @@ std::optional<qint64> wholeInRange(double value, qint64 min, qint64 max)
 std::optional<qint64> readWhole(QStringView text, qint64 min, qint64 max)
 {
     return wholeInRange(leadingNumber(text), min, max);
+}
+
+std::optional<qint64> exactWhole(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    QStringView digits = text.sliced(from, to - from);
+
+    int base = 10;
+    if (digits.size() > 2 && ((digits[0] == u'0' && (digits[1] == u'x' || digits[1] == u'X')) ||
+                              (digits[0] == u'&' && (digits[1] == u'H' || digits[1] == u'h')))) {
+        base = 16;
+        digits = digits.sliced(2);
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+
+    constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        const int d = digitValue(c.unicode(), base);
+        if (d < 0 || value > (Largest - d) / base)
+            return std::nullopt;
+        value = value * base + d;
+    }
+    return value;
 }
 
 } // namespace tavik

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
@@ -103,12 +104,39 @@ WriteAll writeAll(int fd, const QByteArray &bytes)
     return result;
 }
 
+// Opens native with flags and O_NONBLOCK, so that neither a FIFO without a reader nor a device
+// waiting for its carrier can hold the program, then takes O_NONBLOCK off again, for writes that
+// wait as usual. -1 with errno when the system refuses it, ENXIO for a FIFO that no program reads.
+int openWithoutWaiting(const QByteArray &native, int flags)
+{
+    const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Why native could not be opened, after openWithoutWaiting gave error.
+QString openReason(const QByteArray &native, int error)
+{
+    struct stat info {};
+    if (error == ENXIO && ::stat(native.constData(), &info) == 0 && S_ISFIFO(info.st_mode))
+        return QStringLiteral("it is a FIFO (named pipe) that no program is reading");
+    return systemReason(error);
+}
+
 // A device or a FIFO: written as it stands, neither created nor truncated.
 FileWrite writeInPlace(const QByteArray &target, const QByteArray &bytes)
 {
-    const int fd = ::open(target.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = openWithoutWaiting(target, O_WRONLY);
     if (fd < 0)
-        return failed(errno);
+        return outcome(FileWrite::Result::Failed, openReason(target, errno));
     const WriteAll all = writeAll(fd, bytes);
     const int closed = ::close(fd) == 0 ? 0 : errno;
     if (all.error != 0)
@@ -118,15 +146,26 @@ FileWrite writeInPlace(const QByteArray &target, const QByteArray &bytes)
     return outcome(FileWrite::Result::Written);
 }
 
+// The start of a temporary name beside target: a dot, the target's name (cut short) and a dot.
+QByteArray temporaryStem(const QByteArray &target)
+{
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(MaxTemporaryBase);
+    return folderOf(target) + "/." + base + '.';
+}
+
+QByteArray randomSuffix()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
 // A new temporary file beside target, open for writing; -1 with errno when none can be made.
 // Opened with O_EXCL under a fresh name rather than by mkstemp, so that the system gives a new
 // file the mode the umask leaves, as it would any file the program creates.
 int createTemporary(const QByteArray &target, QByteArray *temporary)
 {
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(MaxTemporaryBase);
-    const QByteArray stem = folderOf(target) + "/." + base + '.';
+    const QByteArray stem = temporaryStem(target);
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        *temporary = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        *temporary = stem + randomSuffix();
         const int fd =
             ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -135,39 +174,126 @@ int createTemporary(const QByteArray &target, QByteArray *temporary)
     return -1;
 }
 
-// A regular file, or a new one: the temporary file takes the bytes, reaches the disk and only
-// then replaces target, in one step. On any failure it is removed and target stays as it was.
-FileWrite replaceFile(const QByteArray &target, const struct stat *existing,
-                      const QByteArray &bytes)
+// The bytes into the new file fd, with the old file's mode, and on to the disk; errno of the
+// first failure, or 0. The file is not closed.
+struct Filled {
+    WriteAll all;
+    int error = 0;
+};
+
+Filled fill(int fd, const struct stat *existing, const QByteArray &bytes)
 {
-    QByteArray temporary;
-    const int fd = createTemporary(target, &temporary);
-    if (fd < 0)
-        return failed(errno);
-    const WriteAll all = writeAll(fd, bytes);
-    int error = all.error;
-    if (error == 0 && existing && ::fchmod(fd, existing->st_mode & 07777) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        if (all.error != 0)
-            return outcome(FileWrite::Result::Incomplete, systemReason(error), all.written);
-        return failed(error);
-    }
-    // The rename itself reaches the disk with the folder. The new file is in place whatever
-    // this gives, so a failure here is no failure to write it.
+    Filled filled{writeAll(fd, bytes), 0};
+    filled.error = filled.all.error;
+    if (filled.error == 0 && existing && ::fchmod(fd, existing->st_mode & 07777) != 0)
+        filled.error = errno;
+    if (filled.error == 0 && ::fsync(fd) != 0)
+        filled.error = errno;
+    return filled;
+}
+
+FileWrite failure(const Filled &filled, int error)
+{
+    if (filled.all.error != 0)
+        return outcome(FileWrite::Result::Incomplete, systemReason(error), filled.all.written);
+    return failed(error);
+}
+
+// The rename reaches the disk with the folder. The new file is in place whatever this gives, so
+// a failure here is no failure to write it.
+FileWrite committed(const QByteArray &target)
+{
     const int folder = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
     return outcome(FileWrite::Result::Written);
+}
+
+// Gives the unnamed file fd the name target: directly when nothing stands there, else under a
+// temporary name beside it, made only now that every byte is on the disk, renamed over target.
+// errno of the failure, or 0.
+int linkUnnamed(int fd, const QByteArray &target)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    const QByteArray stem = temporaryStem(target);
+    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+        const QByteArray temporary = stem + randomSuffix();
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (::rename(temporary.constData(), target.constData()) == 0)
+            return 0;
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return error;
+    }
+    return EEXIST;
+}
+
+// Where the filesystem has unnamed files (O_TMPFILE): the bytes go into one in target's folder
+// and it is linked in only once they are on the disk, so a kill at any point before leaves
+// nothing behind. Empty when the filesystem has none, or /proc is missing to link one.
+std::optional<FileWrite> replaceThroughUnnamed(const QByteArray &target,
+                                               const struct stat *existing, const QByteArray &bytes)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return std::nullopt;
+        return failed(errno);
+    }
+    const Filled filled = fill(fd, existing, bytes);
+    int error = filled.error;
+    if (error == 0)
+        error = linkUnnamed(fd, target);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == ENOENT && filled.error == 0)
+        return std::nullopt;
+    if (error != 0)
+        return failure(filled, error);
+    return committed(target);
+#else
+    Q_UNUSED(target);
+    Q_UNUSED(existing);
+    Q_UNUSED(bytes);
+    return std::nullopt;
+#endif
+}
+
+// A regular file, or a new one: the bytes reach the disk in a file of their own, which then
+// replaces target in one step. On any failure target stays as it was and no file is left.
+FileWrite replaceFile(const QByteArray &target, const struct stat *existing,
+                      const QByteArray &bytes)
+{
+    if (const std::optional<FileWrite> done = replaceThroughUnnamed(target, existing, bytes))
+        return *done;
+    // Elsewhere a named temporary file beside target, removed on failure.
+    QByteArray temporary;
+    const int fd = createTemporary(target, &temporary);
+    if (fd < 0)
+        return failed(errno);
+    const Filled filled = fill(fd, existing, bytes);
+    int error = filled.error;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return failure(filled, error);
+    }
+    return committed(target);
 }
 #endif
 
@@ -202,18 +328,20 @@ Standing whatStandsAt(const QString &name)
 FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFiles special)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray target = followLinks(encodeFileName(name));
+    // What stands there is asked of the system, which follows every link, those of /proc/self/fd
+    // to a pipe or a socket too; only a file to replace is looked for at the end of the links.
+    const QByteArray native = encodeFileName(name);
     struct stat info {};
-    if (::stat(target.constData(), &info) != 0)
-        return errno == ENOENT ? replaceFile(target, nullptr, bytes) : failed(errno);
+    if (::stat(native.constData(), &info) != 0)
+        return errno == ENOENT ? replaceFile(followLinks(native), nullptr, bytes) : failed(errno);
     const Standing standing = standingOf(info.st_mode);
     if (standing == Standing::File)
-        return replaceFile(target, &info, bytes);
+        return replaceFile(followLinks(native), &info, bytes);
     if (standing == Standing::Directory)
         return outcome(FileWrite::Result::Directory);
     if (special == SpecialFiles::Refused)
         return outcome(FileWrite::Result::Special);
-    return writeInPlace(target, bytes);
+    return writeInPlace(native, bytes);
 #else
     const QFileInfo info(name);
     if (info.isDir())
@@ -248,5 +376,16 @@ FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFi
     return outcome(FileWrite::Result::Written);
 #endif
 }
+
+#ifdef Q_OS_UNIX
+int openToAppend(const QString &name, QString *reason)
+{
+    const QByteArray native = encodeFileName(name);
+    const int fd = openWithoutWaiting(native, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0 && reason)
+        *reason = openReason(native, errno);
+    return fd;
+}
+#endif
 
 } // namespace tavik

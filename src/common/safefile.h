@@ -41,12 +41,24 @@ struct FileWrite {
 };
 
 // Writes bytes to the file the user named, whole or not at all, under the very bytes of the name
-// (encodeFileName). A regular file, or a new one, is written to a temporary file in the same
-// folder, flushed to the disk and renamed over the target, so any failure (a short write, a full
-// disk, a failed sync) leaves the old file as it was, or none, and no temporary file. An existing
-// file keeps its mode; a new one gets the mode the umask leaves. A symbolic link keeps pointing at
-// the file it names, which is the one replaced. A directory is always refused; a device, a FIFO or
-// a socket as special says.
+// (encodeFileName). A regular file, or a new one, is written to a file of its own in the same
+// folder, flushed to the disk and only then put in the target's place, so any failure (a short
+// write, a full disk, a failed sync) leaves the old file as it was, or none, and no temporary
+// file. Where the filesystem has unnamed files (O_TMPFILE) that file has no name until every byte
+// is on the disk, so a kill leaves nothing behind either (but in the instant between linking it
+// under a hidden name and renaming that over an existing file); elsewhere it is a hidden
+// ".NAME.XXXX" that a kill before the rename leaves. An existing file keeps its mode; a new one
+// gets the mode the umask leaves. A symbolic link keeps pointing at the file it names, which is the
+// one replaced. A directory is always refused; a device, a FIFO or a socket as special says, opened
+// without waiting (a FIFO that no program reads is refused, as openToAppend does).
 FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFiles special);
+
+// Opens the file the user named (by its bytes) to append to it, creating it when missing, without
+// waiting: a FIFO that no program reads, or a device waiting for its carrier, is refused at once
+// instead of holding the program. Gives a descriptor whose writes wait as usual, or -1 with the
+// reason ("it is a FIFO (named pipe) that no program is reading", or the system's own).
+#ifdef Q_OS_UNIX
+int openToAppend(const QString &name, QString *reason);
+#endif
 
 } // namespace tavik

@@ -45,7 +45,8 @@ bool ExchangeSession::begin()
         return false;
     if (m_link.addressByte())
         return true;
-    tell(rangeMessage(QStringLiteral("Address"), 0, 255, m_link.host()->addressText()));
+    tell(
+        rangeMessage(QStringLiteral("Address"), 0, MaxModuleAddress, m_link.host()->addressText()));
     return false;
 }
 

@@ -99,7 +99,7 @@ void Link::setReplyTimeouts(std::chrono::milliseconds normal, std::chrono::milli
 
 std::optional<quint8> Link::addressByte() const
 {
-    const auto v = readWhole(m_host->addressText(), 0, 255);
+    const auto v = readWhole(m_host->addressText(), 0, MaxModuleAddress);
     if (!v)
         return std::nullopt;
     return quint8(*v);

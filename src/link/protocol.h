@@ -43,6 +43,8 @@ inline constexpr quint8 CMD_SHOWPACKED = 28;
 // The module answers every complete group of this many data bytes of CMD_WRITEMEM with DC4.
 inline constexpr int PaceBlock = 64;
 
+// The module address every frame carries, after STX, is one byte.
+inline constexpr int MaxModuleAddress = 255;
 inline constexpr quint32 MaxAddress24 = 0xFFFFFF;
 inline constexpr quint32 MaxCount16 = 0xFFFF;
 

@@ -1,6 +1,6 @@
 #include "link/wiretrace.h"
 
-#include "common/filenames.h"
+#include "common/safefile.h"
 #include "link/protocol.h"
 
 #include <QCoreApplication>
@@ -8,9 +8,6 @@
 #include <QFile>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -63,11 +60,11 @@ std::unique_ptr<WireTrace> WireTrace::appendTo(const QString &path, QString *err
         QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
 #ifdef Q_OS_UNIX
     // By the name's own bytes, as every file name the user gives.
-    const int fd = ::open(encodeFileName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    QString reason;
+    const int fd = openToAppend(path, &reason);
     if (fd < 0) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = reason;
         return nullptr;
     }
     if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
@@ -87,12 +84,42 @@ std::unique_ptr<WireTrace> WireTrace::appendTo(const QString &path, QString *err
     auto trace = std::make_unique<WireTrace>(file.get());
     trace->m_owned = std::move(file);
     const QString program = QCoreApplication::applicationName();
-    trace->m_out->write(QStringLiteral("\n# wire trace of %1, started %2; times are seconds since "
-                                       "then, > host to module, < module to host\n")
-                            .arg(program.isEmpty() ? QStringLiteral("the utility") : program,
-                                 QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
-                            .toUtf8());
+    const QByteArray heading =
+        QStringLiteral("\n# wire trace of %1, started %2; times are seconds since then, > host to "
+                       "module, < module to host\n")
+            .arg(program.isEmpty() ? QStringLiteral("the utility") : program,
+                 QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
+            .toUtf8();
+    if (!trace->write(heading)) {
+        if (error)
+            *error = trace->m_out->errorString();
+        return nullptr;
+    }
     return trace;
+}
+
+void WireTrace::onWriteFailure(std::function<void(const QString &)> report)
+{
+    m_failureReport = std::move(report);
+}
+
+bool WireTrace::write(const QByteArray &bytes)
+{
+    if (m_failed)
+        return false;
+    // A short write (a disk that fills up in the middle) is followed by another, whose failure
+    // tells the reason.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = m_out->write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            m_failed = true;
+            if (m_failureReport)
+                m_failureReport(m_out->errorString());
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 QString WireTrace::stamp(qint64 nanoseconds) const
@@ -103,9 +130,9 @@ QString WireTrace::stamp(qint64 nanoseconds) const
 void WireTrace::line(char direction, const QString &text, qint64 at)
 {
     const qint64 when = at >= 0 ? at : m_clock.nsecsElapsed();
-    m_out->write((stamp(when) + QStringLiteral("  ") + QLatin1Char(direction) +
-                  QStringLiteral("  ") + text + QLatin1Char('\n'))
-                     .toUtf8());
+    write((stamp(when) + QStringLiteral("  ") + QLatin1Char(direction) + QStringLiteral("  ") +
+           text + QLatin1Char('\n'))
+              .toUtf8());
 }
 
 void WireTrace::opened(int commport, const QString &device, qint32 baud)

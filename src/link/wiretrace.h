@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -35,8 +36,16 @@ public:
     WireTrace &operator=(const WireTrace &) = delete;
 
     // A trace appended to the file at path, headed by a line naming the program and the wall-clock
-    // time; empty, with the reason in error, when the file cannot be opened.
+    // time; empty, with the reason in error, when the file cannot be opened or its heading cannot
+    // be written (a full disk, /dev/full), so that a trace that would stay empty is refused before
+    // anything is sent. The file is opened without waiting: a FIFO that no program reads is
+    // refused, not waited on.
     static std::unique_ptr<WireTrace> appendTo(const QString &path, QString *error);
+
+    // Called once, with the system's reason, when a line cannot be written (the disk filled up,
+    // the FIFO's reader went away). The trace writes nothing more after it; the exchange goes on.
+    void onWriteFailure(std::function<void(const QString &reason)> report);
+    bool failed() const { return m_failed; }
 
     // The port: opened on a device at a rate, or not; closed; lost under a running exchange.
     void opened(int commport, const QString &device, qint32 baud);
@@ -59,6 +68,7 @@ public:
 
 private:
     void line(char direction, const QString &text, qint64 at = -1);
+    bool write(const QByteArray &bytes);
     void endSentLine();
     void decode(quint8 byte);
     void flushArguments();
@@ -68,6 +78,8 @@ private:
     std::unique_ptr<QIODevice> m_owned;
     QIODevice *m_out;
     QElapsedTimer m_clock;
+    std::function<void(const QString &)> m_failureReport;
+    bool m_failed = false;
 
     FrameParser m_parser;       // the host's frames as the module parses them
     bool m_commandLast = false; // the command is the line's last word: its arguments join it
