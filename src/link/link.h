@@ -26,9 +26,15 @@ public:
     consteval AddressCommand(quint8 code)
         : m_code(code)
     {
-        const CommandInfo *command = commandInfo(code);
-        if (!command || command->arguments != ArgumentShape::Address24 ||
-            command->pacing != Pacing::AckOnly)
+        // By value, not through commandInfo's pointer: a null test of a pointer is no constant
+        // expression under the undefined-behaviour sanitizer.
+        bool address = false;
+        for (const CommandInfo &command : CommandTable) {
+            if (command.code == code)
+                address = command.arguments == ArgumentShape::Address24 &&
+                          command.pacing == Pacing::AckOnly;
+        }
+        if (!address)
             throw "the command takes no 24-bit address";
     }
     quint8 code() const { return m_code; }
