@@ -49,4 +49,8 @@ struct FileWrite {
 // a socket as special says.
 FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFiles special);
 
+// What a save that failed tells the user, "Cannot save "NAME": ...", with the name as shown and
+// the bytes the file was to hold; empty for a file that was written.
+QString saveFailure(const QString &shownName, const FileWrite &written, qint64 bytes);
+
 } // namespace tavik
