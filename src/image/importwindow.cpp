@@ -283,6 +283,8 @@ void ImportWindow::open()
     readDisplay();
     if (m_closed)
         return;
+    adjustSize();
+    centreOnScreen(this);
     show();
     pictureBox->setFocus(Qt::OtherFocusReason);
 }
