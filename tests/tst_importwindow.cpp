@@ -8,6 +8,7 @@
 #include "image/importwindow.h"
 #include "kit/pictureview.h"
 #include "link/protocol.h"
+#include "regfixture.h"
 #include "registers/form4.h"
 #include "registers/registermap.h"
 #include "registers/registerwindows.h"
@@ -65,16 +66,6 @@ QRgb unusualColour(int c)
     return qRgb((15 - c) * 17, c * 17, (c % 4) * 5 * 17);
 }
 
-// A register file holding those colours, every other register 0.
-QByteArray registerFile(const std::array<quint8, ColourComponents> &colours)
-{
-    QByteArray file(2 * RegisterCount, '0');
-    for (int k = 0; k < ColourComponents; ++k)
-        file.replace(2 * (ColourFirst + k), 2,
-                     QByteArray::number(colours[size_t(k)], 16).rightJustified(2, '0'));
-    return file;
-}
-
 void choose(QComboBox *box, int value)
 {
     const int index = box->findData(value);
@@ -111,6 +102,12 @@ struct Import : MainWindowFixture {
             n += f.command == command && f.complete ? 1 : 0;
         return n;
     }
+    // The module's look-up table registers hold unusualColours.
+    void unusualModuleColours() const
+    {
+        for (int k = 0; k < ColourComponents; ++k)
+            module->reg(ColourFirst + k) = unusualColours()[size_t(k)];
+    }
     QString path(const QString &name) const { return dir.filePath(name); }
     QString picture(const QString &name, const QSize &size) const
     {
@@ -118,11 +115,6 @@ struct Import : MainWindowFixture {
         if (!testPicture(size).save(file, "PNG"))
             qFatal("cannot save %s", qPrintable(file));
         return file;
-    }
-    QByteArray fileBytes(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QString box(const char *name) const { return control<QLineEdit>(*form1, name)->text(); }
     void setBox(const char *name, const QString &text) const
@@ -188,15 +180,12 @@ void TestImportWindow::loadMatchesConvertAndFile()
     if (dither)
         options << QStringLiteral("--dither");
     if (registerWindow) {
-        for (int k = 0; k < ColourComponents; ++k)
-            w.module->reg(ColourFirst + k) = unusualColours()[size_t(k)];
+        w.unusualModuleColours();
         QTest::mouseClick(control<QPushButton>(*w.form1, "Command4"), Qt::LeftButton);
         QVERIFY(w.form4());
-        QFile hex(w.path(QStringLiteral("unusual.hex")));
-        QVERIFY(hex.open(QIODevice::WriteOnly));
-        hex.write(registerFile(unusualColours()));
-        hex.close();
-        options << QStringLiteral("--palette") << hex.fileName();
+        const QString hex = w.path(QStringLiteral("unusual.hex"));
+        QVERIFY(writeBytes(hex, colourRegisterFile(unusualColours())));
+        options << QStringLiteral("--palette") << hex;
     }
     const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
                                QStringList{QStringLiteral("convert"), png, QStringLiteral("-o"),
@@ -219,8 +208,8 @@ void TestImportWindow::loadMatchesConvertAndFile()
     QVERIFY(!control<QLabel>(*w.form1, "Image1")->pixmap().isNull());
     const QByteArray imported = w.upload(0);
     QVERIFY(import->saveBmpTo(w.path(QStringLiteral("saved.bmp"))));
-    QCOMPARE(w.fileBytes(QStringLiteral("saved.bmp")),
-             w.fileBytes(QStringLiteral("converted.bmp")));
+    QCOMPARE(fileBytes(w.path(QStringLiteral("saved.bmp"))),
+             fileBytes(w.path(QStringLiteral("converted.bmp"))));
 
     QTest::mouseClick(control<QPushButton>(*w.form1, "Command1"), Qt::LeftButton);
     auto *chooser = qobject_cast<Form2 *>(w.form1->otherWindow(Form1::OtherWindow::Form2));
@@ -242,8 +231,7 @@ void TestImportWindow::loadMatchesConvertAndFile()
 void TestImportWindow::previewTakesTheColourBoxes()
 {
     Import w;
-    for (int k = 0; k < ColourComponents; ++k)
-        w.module->reg(ColourFirst + k) = unusualColours()[size_t(k)];
+    w.unusualModuleColours();
     ImportWindow *import = w.open();
     QVERIFY(import);
     QVERIFY(import->openPicture(w.picture(QStringLiteral("p.png"), QSize(64, 8))));
