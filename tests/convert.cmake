@@ -1,3 +1,3 @@
-tavik_test(NAME tst_convert SOURCES tst_convert.cpp ctlrun.h screenfixture.h simprocess.h
+tavik_test(NAME tst_convert SOURCES tst_convert.cpp ctlrun.h regfixture.h screenfixture.h simprocess.h
     LIBS tavik_convert tavik_sim)
 tavik_test(NAME tst_convertpicture SOURCES tst_convertpicture.cpp LIBS tavik_convert)

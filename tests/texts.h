@@ -84,6 +84,16 @@ inline const QString Depth2 = QStringLiteral("2bpp (4 colours)");
 inline const QString Depth4 = QStringLiteral("4bpp (16 colours)");
 inline const QString Depth8 = QStringLiteral("8bpp (256 colours)");
 
+// The main window's menus, and the import window's title.
+inline const QString FileMenu = QStringLiteral("File");
+inline const QString OpenBitmap = QStringLiteral("Open bitmap...");
+inline const QString ImportPicture = QStringLiteral("Import picture...");
+inline const QString Quit = QStringLiteral("Quit");
+inline const QString ModuleMenu = QStringLiteral("Module");
+inline const QString HelpMenu = QStringLiteral("Help");
+inline const QString About = QStringLiteral("About");
+inline const QString ImportTitle = QStringLiteral("Import picture");
+
 // The bitmap chooser's title and the register window's button that opens the other chooser.
 inline const QString File = QStringLiteral("File");
 inline const QString Preview = QStringLiteral("Preview");

@@ -3,6 +3,7 @@
 // user sees them.
 
 #include "image/form3.h"
+#include "image/importwindow.h"
 #include "regwindowfixture.h"
 #include "startup/frmsplash.h"
 #include "text/form5.h"
@@ -11,10 +12,12 @@
 #include <QAccessibleValueInterface>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <memory>
 
 using namespace tavik;
@@ -46,11 +49,17 @@ bool showsNothingOfItsOwn(const QWidget *w)
 
 // The main window with every other window open: the register window (which has read the
 // module), the slide-show window, the register-file chooser, the character window and the bitmap
-// chooser; the "Sending..." window and the splash made as an upload and the start make them.
+// chooser; the import window with a picture; the "Sending..." window and the splash made as an
+// upload and the start make them.
 struct AllWindows : RegisterWindowFixture {
     AllWindows()
         : splash(m.link, [this]() -> SplashMainWindow & { return *form1; })
     {
+        QImage picture(16, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = folder.filePath(QStringLiteral("picture.png"));
+        picture.save(path, "PNG");
+        form1->importPicture(path);
         form1->show();
         modifyRegisters();
         QTest::mouseClick(form4()->Command1, Qt::LeftButton);
@@ -70,6 +79,7 @@ struct AllWindows : RegisterWindowFixture {
             {QStringLiteral("Form6"), form6()},
             {QStringLiteral("Form7"), form7()},
             {QStringLiteral("frmSplash"), const_cast<frmSplash *>(&splash)},
+            {QStringLiteral("ImportWindow"), form1->otherWindow(Form1::OtherWindow::Import)},
         };
     }
 
@@ -80,6 +90,7 @@ struct AllWindows : RegisterWindowFixture {
         return w ? w->findChild<QWidget *>(name) : nullptr;
     }
 
+    QTemporaryDir folder;
     Form3 sending;
     frmSplash splash;
 };
@@ -94,6 +105,7 @@ private Q_SLOTS:
     void namesOfBoxesAndBars();
     void spinnerReadsAsSeen();
     void swatchReadsItsColour();
+    void choiceIsReadWithItsLabel();
 };
 
 // Every control of every window (those with a form name of their own; the platform's parts inside
@@ -191,6 +203,24 @@ void TestAccessibility::namesOfBoxesAndBars_data()
     QTest::newRow("image 2 width") << "Form7"
                                    << "Text1_8"
                                    << "Image 2 block width, high byte";
+    QTest::newRow("menu bar") << "Form1"
+                              << "menuBar"
+                              << "Menu bar";
+    QTest::newRow("module menu") << "Form1"
+                                 << "moduleMenu"
+                                 << "Module";
+    QTest::newRow("picture file") << "ImportWindow"
+                                  << "pictureBox"
+                                  << "Picture file";
+    QTest::newRow("target height") << "ImportWindow"
+                                   << "targetHeight"
+                                   << "Target height";
+    QTest::newRow("preview") << "ImportWindow"
+                             << "preview"
+                             << "Preview at the module's colours";
+    QTest::newRow("put on display") << "ImportWindow"
+                                    << "putButton"
+                                    << "Put on display at 0, 0";
     QTest::newRow("logo") << "frmSplash"
                           << "imgLogo"
                           << "TAVIK logo";
@@ -246,6 +276,21 @@ void TestAccessibility::swatchReadsItsColour()
     w.form4()->HScroll1[42]->setValue(0);
     QCOMPARE(accessible(swatch)->text(QAccessible::Description),
              QStringLiteral("red 0, green 240, blue 80"));
+}
+
+// A choice of the import window is read as the choice it shows, labelled by the label beside it
+// and its frame (on this platform a screen reader takes a combo box's label from that relation).
+void TestAccessibility::choiceIsReadWithItsLabel()
+{
+    AllWindows w;
+    QWidget *depth = w.find(QStringLiteral("ImportWindow"), QStringLiteral("depthBox"));
+    QVERIFY(depth);
+    QAccessibleInterface *a = accessible(depth);
+    QCOMPARE(a->text(QAccessible::Value), QStringLiteral("4 bits (16 colours)"));
+    QStringList labels;
+    for (const auto &[other, relation] : a->relations(QAccessible::Label))
+        labels << other->text(QAccessible::Name);
+    QCOMPARE(labels, (QStringList{QStringLiteral("Depth:"), QStringLiteral("Conversion")}));
 }
 
 QTEST_MAIN(TestAccessibility)

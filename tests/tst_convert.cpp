@@ -4,6 +4,7 @@
 #include "ctlrun.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
+#include "regfixture.h"
 #include "screenfixture.h"
 #include "simprocess.h"
 #include "texts.h"
@@ -55,16 +56,6 @@ QList<QRgb> fileColours(const QByteArray &file)
         colours.append(qRgb(quint8(entry[2]), quint8(entry[1]), quint8(entry[0])));
     }
     return colours;
-}
-
-// A register file whose look-up table registers hold colours; every other register 0.
-QByteArray registerFile(const std::array<quint8, ColourComponents> &colours)
-{
-    QByteArray file(2 * RegisterCount, '0');
-    for (int k = 0; k < ColourComponents; ++k)
-        file.replace(2 * (ColourFirst + k), 2,
-                     QByteArray::number(colours[size_t(k)], 16).rightJustified(2, '0'));
-    return file;
 }
 
 // Sixteen greys on the levels 0..15, but for a red at 5 and a green at 10; every register has C
@@ -165,7 +156,7 @@ void TestConvert::initTestCase()
     QVERIFY(m_dir.isValid());
     write(QStringLiteral("text.png"), "not a picture at all\n");
     write(QStringLiteral("short.hex"), QByteArray(100, '0'));
-    write(QStringLiteral("custom.hex"), registerFile(customColours()));
+    write(QStringLiteral("custom.hex"), colourRegisterFile(customColours()));
     QVERIFY(QDir().mkpath(path(QStringLiteral("folder.png"))));
     QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.png"))).constData(), 0600), 0);
     save(QImage(4100, 1, QImage::Format_RGB32), QStringLiteral("wide.png"));

@@ -5,6 +5,7 @@
 #include "image/convert.h"
 #include "registers/plainregisterboxes.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -66,6 +67,10 @@ private Q_SLOTS:
     void fourBitsTakeTheGivenTable();
     void convertedPictureForTheWindows();
     void sizeBeyondTheLoaderIsRefused();
+    void bitmapPictureReadsThePixelsBack_data();
+    void bitmapPictureReadsThePixelsBack();
+    void missingReaderIsNamed_data();
+    void missingReaderIsNamed();
 };
 
 void TestConvertPicture::sizeModes_data()
@@ -323,6 +328,76 @@ void TestConvertPicture::sizeBeyondTheLoaderIsRefused()
     fitted.sizeMode = SizeMode::Fit;
     fitted.target = QSize(320, 240);
     QVERIFY(convertForModule(wide, fitted).ok());
+}
+
+void TestConvertPicture::bitmapPictureReadsThePixelsBack_data()
+{
+    QTest::addColumn<int>("depth");
+    for (const int depth : {1, 2, 4, 8})
+        QTest::addRow("%d bits", depth) << depth;
+}
+
+// A bitmap's pixels drawn back as a picture, for the previews of bitmaps the platform cannot show:
+// the values the conversion packed, row for row, in the depth's colours, through rows that end
+// inside a byte and are padded.
+void TestConvertPicture::bitmapPictureReadsThePixelsBack()
+{
+    QFETCH(int, depth);
+    const ConvertedPicture converted =
+        convertForModule(picture(QSize(13, 3), photoLike), settings(depth, Dithering::Ordered));
+    const QList<QRgb> colours = depthColours(depth, defaultColourTable());
+    const QImage back = bitmapPicture(converted.image, colours);
+    QCOMPARE(back.size(), QSize(13, 3));
+    QCOMPARE(back.colorTable(), colours);
+    QVERIFY(differences(back, converted.indexed).isEmpty());
+
+    BmpImage deep = converted.image;
+    deep.BitsPerPixel = 24;
+    QVERIFY(bitmapPicture(deep, colours).isNull());
+    BmpImage cut = converted.image;
+    cut.Pixels.chop(1);
+    QVERIFY(bitmapPicture(cut, colours).isNull());
+}
+
+void TestConvertPicture::missingReaderIsNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("reader"); // the reader that takes it, when installed
+    QTest::newRow("WebP") << "photo.webp" << QByteArray("RIFF\x10\0\0\0WEBPVP8 broken", 24)
+                          << QByteArray("webp");
+    QTest::newRow("TIFF by its content, under another name")
+        << "scan.png" << QByteArray("II*\0\x08\0\0\0 broken", 15) << QByteArray("tiff");
+    QTest::newRow("TIFF by its name")
+        << "scan.tif" << QByteArray("no picture") << QByteArray("tiff");
+    QTest::newRow("no picture at all") << "notes.png" << QByteArray("no picture") << QByteArray();
+}
+
+// A WebP or TIFF picture that no installed reader takes is refused with the name of the Debian
+// package that adds the readers; where the reader is installed, or the file is of no such
+// format, the message is the reader's own.
+void TestConvertPicture::missingReaderIsNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, reader);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const PictureRead read = readPicture(path);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error.startsWith(QStringLiteral("Cannot read \"%1\" as a picture: ").arg(path)),
+             qPrintable(read.error));
+    const bool missing =
+        !reader.isEmpty() && !QImageReader::supportedImageFormats().contains(reader);
+    const QString named = QStringLiteral(": no reader for %1 pictures is installed; install the "
+                                         "Debian package qt6-image-formats-plugins, which adds it.")
+                              .arg(QString::fromLatin1(reader.toUpper()));
+    QCOMPARE(read.error.endsWith(named), missing);
+    QCOMPARE(read.error.contains(QStringLiteral("qt6-image-formats-plugins")), missing);
 }
 
 QTEST_GUILESS_MAIN(TestConvertPicture)

@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "app/module1.h"
+#include "kit/twips.h"
 #include "kit/widgetreporter.h"
 #include "link/exchangesession.h"
 #include "link/protocol.h"
@@ -8,11 +9,15 @@
 #include "texts.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,6 +130,11 @@ private Q_SLOTS:
     void captions_data();
     void captions();
     void captionsFit();
+    void placesUnderTheMenu_data();
+    void placesUnderTheMenu();
+    void menus();
+    void moduleItemsFollowTheirButtons();
+    void about();
     void blockSizeBoxesShowFiveDigits();
     void fileNameBoxTellsTheWholePath();
     void spinner_data();
@@ -228,7 +238,7 @@ void TestForm1::captionsFit()
 {
     MainWindow w;
     w.form1->setPortCaption(texts::portAt(QStringLiteral("115200")));
-    const auto children = w.form1->findChildren<QWidget *>();
+    const auto children = w.form1->clientArea()->findChildren<QWidget *>();
     int checked = 0;
     for (QWidget *child : children) {
         const QFontMetrics fm(child->font());
@@ -257,6 +267,127 @@ void TestForm1::captionsFit()
         ++checked;
     }
     QCOMPARE(checked, 7 + 6 + 5 + 6); // frames, labels with text, option and check boxes, buttons
+}
+
+void TestForm1::placesUnderTheMenu_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place"); // twips, in the area under the menu or in the frame
+    QTest::newRow("BMP filename") << "bmpFrame" << twipsRect(60, 60, 3432, 1992);
+    QTest::newRow("Image") << "imageFrame" << twipsRect(3600, 60, 1335, 1275);
+    QTest::newRow("Port") << "portFrame" << twipsRect(60, 2160, 4872, 672);
+    QTest::newRow("Display Add") << "displayFrame" << twipsRect(60, 3900, 1395, 615);
+    QTest::newRow("Send image to EEprom") << "Command2" << twipsRect(1920, 2880, 3012, 252);
+    QTest::newRow("Character set") << "Command5" << twipsRect(1920, 3600, 3012, 252);
+    QTest::newRow("Block Size") << "blockSizeFrame" << twipsRect(1920, 3900, 1875, 615);
+    QTest::newRow("block height, in its frame") << "Text5" << twipsRect(1260, 240, 435, 285);
+}
+
+// The menu bar stands above the controls: the area under it keeps the client area's 5004 x 4644
+// twips, every control keeps its place in it, and the window is taller by the menu.
+void TestForm1::placesUnderTheMenu()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+
+    MainWindow w;
+    w.form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form1.get()));
+    const QWidget *client = w.form1->clientArea();
+    const QMenuBar *menu = w.form1->menuBar();
+    QCOMPARE(client->size(), twipsSize(5004, 4644));
+    QCOMPARE(menu->geometry().topLeft(), QPoint(0, 0));
+    QVERIFY(menu->height() > 0);
+    QCOMPARE(client->geometry().topLeft(), QPoint(0, menu->height()));
+    QCOMPARE(w.form1->size(), QSize(client->width(), client->height() + menu->height()));
+    QCOMPARE(w.form1->minimumSize(), w.form1->maximumSize());
+
+    auto *c = w.form1->findChild<QWidget *>(name);
+    QVERIFY(c);
+    QCOMPARE(c->geometry(), place);
+    if (c->parentWidget() == client)
+        QCOMPARE(c->mapTo(w.form1.get(), QPoint(0, 0)),
+                 place.topLeft() + QPoint(0, menu->height()));
+}
+
+// File, Module and Help, each item with its mnemonic, read by a screen reader by their names.
+void TestForm1::menus()
+{
+    MainWindow w;
+    const QMenuBar *bar = w.form1->menuBar();
+    QStringList titles;
+    QList<QStringList> items;
+    for (QAction *a : bar->actions()) {
+        titles << a->text();
+        QStringList texts;
+        for (QAction *item : a->menu()->actions()) {
+            if (!item->isSeparator())
+                texts << item->text();
+        }
+        items << texts;
+    }
+    QCOMPARE(titles, (QStringList{"&File", "&Module", "&Help"}));
+    QCOMPARE(items.at(0), (QStringList{"&Open bitmap...", "&Import picture...", "&Quit"}));
+    QCOMPARE(items.at(1), (QStringList{"&Modify Registers", "&Character set"}));
+    QCOMPARE(items.at(2), QStringList{"&About"});
+
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(const_cast<QMenuBar *>(bar));
+    QVERIFY(a);
+    QStringList read;
+    for (int i = 0; i < a->childCount(); ++i)
+        read << a->child(i)->text(QAccessible::Name);
+    QCOMPARE(read, (QStringList{texts::FileMenu, texts::ModuleMenu, texts::HelpMenu}));
+
+    // "Open bitmap..." does what "File..." does; "Quit" closes the window.
+    QSignalSpy ends(w.form1.get(), &Form1::programEnds);
+    control<QAction>(*w.form1, "openBitmapAction")->trigger();
+    QWidget *chooser = w.form1->otherWindow(Form1::OtherWindow::Form2);
+    QVERIFY(chooser && chooser->isVisible());
+    QCOMPARE(chooser->windowTitle(), texts::File);
+    control<QAction>(*w.form1, "quitAction")->trigger();
+    QCOMPARE(ends.count(), 1);
+    QVERIFY(!chooser->isVisible());
+}
+
+// "Modify Registers" and "Character set" in the Module menu are greyed and enabled with their
+// buttons: by the search, and while an exchange runs.
+void TestForm1::moduleItemsFollowTheirButtons()
+{
+    MainWindow w;
+    QAction *registers = control<QAction>(*w.form1, "modifyRegistersAction");
+    QAction *characters = control<QAction>(*w.form1, "characterSetAction");
+    QVERIFY(!registers->isEnabled() && !characters->isEnabled());
+    w.form1->enableModuleButtons();
+    QVERIFY(registers->isEnabled() && characters->isEnabled());
+
+    w.module->faults.delayMs = int(ReplyDelay.count());
+    w.form1->enableImageButtons();
+    control<QLineEdit>(*w.form1, "Text4")->setText(QStringLiteral("1"));
+    control<QLineEdit>(*w.form1, "Text5")->setText(QStringLiteral("1"));
+    bool during = true;
+    QTimer::singleShot(BeforeTheReply, w.form1.get(),
+                       [&] { during = registers->isEnabled() || characters->isEnabled(); });
+    QTest::mouseClick(control<QPushButton>(*w.form1, "Command3"), Qt::LeftButton);
+    QVERIFY(!during);
+    QVERIFY(registers->isEnabled() && characters->isEnabled());
+
+    // Each opens its window as its button does.
+    characters->trigger();
+    QVERIFY(w.form1->otherWindow(Form1::OtherWindow::Form5));
+}
+
+// "About" tells the version and where the manual is.
+void TestForm1::about()
+{
+    MainWindow w;
+    control<QAction>(*w.form1, "aboutAction")->trigger();
+    QCOMPARE(w.messages.size(), 1);
+    const QString text = w.messages.first();
+    QVERIFY2(text.startsWith(QStringLiteral(
+                 "TAVIK Image Download Utility, version " TAVIK_PROJECT_VERSION ".")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("README.md")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("man tavikctl")), qPrintable(text));
 }
 
 // "65536" fits in its box whole, also with the cursor after it as typing leaves it: a box too

@@ -236,6 +236,7 @@ private Q_SLOTS:
     void everyClickCompresses_data();
     void everyClickCompresses();
     void drives();
+    void twoBitPreview();
 };
 
 // "File..." opens the chooser on the process's current directory, empty, and brings the open one
@@ -745,6 +746,36 @@ void TestForm2::drives()
     // Opening a directory outside the volume shows the drive it lies on.
     openDirectory(f, QDir(p.dir.path()).dirName());
     QCOMPARE(f->Drive1->currentData().toString(), drive);
+}
+
+// The platform's reader cannot show a bitmap of 2 bits per pixel: the chooser's preview and the
+// main window's picture draw its pixels as the loader reads them, in the module's four greys.
+void TestForm2::twoBitPreview()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("two.bmp")), bitmap(6, 2, 2));
+    const QByteArray pixels = bitmapPixels(6, 2, 2); // 4 bytes a row, the bottom row first
+    const auto grey = [&](int x, int y) {
+        const auto byte = quint8(pixels.at((1 - y) * 4 + x / 4));
+        const int value = (byte >> (6 - 2 * (x % 4))) & 3;
+        return qRgb(value * 85, value * 85, value * 85);
+    };
+    MainWindow w;
+    Form2 *f = w.openChooser(dir.path());
+    QVERIFY(f);
+    f->fileClicked(QStringLiteral("two.bmp"));
+    QLabel *mainPicture = control<QLabel>(*w.form1, "Image1");
+    for (const QLabel *box : {static_cast<QLabel *>(f->Image1), mainPicture}) {
+        if (box == mainPicture) {
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            QVERIFY(w.messages.isEmpty());
+        }
+        const QImage shown = box->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(6, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 6; ++x)
+                QCOMPARE(shown.pixel(x, y), grey(x, y));
+    }
 }
 
 QTEST_MAIN(TestForm2)

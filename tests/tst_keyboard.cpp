@@ -4,6 +4,7 @@
 // the window that has the focus, which hands it to its focus widget, as the platform delivers keys.
 
 #include "bmpfixture.h"
+#include "image/importwindow.h"
 #include "link/protocol.h"
 #include "registers/registerfile.h"
 #include "registers/registermap.h"
@@ -12,6 +13,7 @@
 #include "texts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -168,6 +170,7 @@ private Q_SLOTS:
     void registerFileChooser();
     void characterWindow();
     void heldEnterPressesOnce();
+    void importWindowToTheDisplay();
 };
 
 // The main window's Tab chain runs through its controls as they stand, the address spinner right
@@ -466,6 +469,55 @@ void TestKeyboard::heldEnterPressesOnce()
     QTest::simulateEvent(window, false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
                          false);
     QCOMPARE(w.frames(CMD_TEXTPOS), before + 1);
+}
+
+// From the main window by the File menu's mnemonics to the import window; a picture's path typed
+// and Enter; the depth chosen with the arrow keys, X typed; "Put on display" by Enter stores the
+// picture and copies it to the display, and the main window's boxes show where.
+void TestKeyboard::importWindowToTheDisplay()
+{
+    QTemporaryDir tmp;
+    const QString picture = QDir(tmp.path()).filePath(QStringLiteral("logo.png"));
+    QImage image(24, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QVERIFY(image.save(picture, "PNG"));
+    Keyboard w;
+    w.module->setDepth(1);
+    press(Qt::Key_F, Qt::AltModifier);
+    press(Qt::Key_I);
+    auto *import = qobject_cast<ImportWindow *>(w.form1->otherWindow(Form1::OtherWindow::Import));
+    QVERIFY(import && import->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(import));
+    QCOMPARE(focusWindow(), import);
+    QCOMPARE(import->windowTitle(), texts::ImportTitle);
+    QCOMPARE(focusName(), QStringLiteral("pictureBox"));
+    type(picture);
+    press(Qt::Key_Return);
+    QCOMPARE(import->picturePath(), picture);
+
+    // Every control in the Tab chain, in the order it stands.
+    QCOMPARE(tabChain(),
+             (QStringList{"pictureBox", "chooseButton", "depthBox", "sizeModeBox", "targetWidth",
+                          "targetHeight", "ditheringBox", "displayWidth", "displayHeight",
+                          "zoomBox", "original", "preview", "xBox", "yBox", "putButton",
+                          "loadButton", "saveButton", "closeButton"}));
+    tabTo(QStringLiteral("depthBox"));
+    pressTimes(Qt::Key_Up, 3); // 1 bit
+    QCOMPARE(import->depthBox->currentData().toInt(), 1);
+    tabTo(QStringLiteral("sizeModeBox"));
+    pressTimes(Qt::Key_Down, 3); // as it is
+    tabTo(QStringLiteral("xBox"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("16"));
+    tabTo(QStringLiteral("putButton"));
+    press(Qt::Key_Return);
+    QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(control<QLineEdit>(*w.form1, "Text3")->text(), QStringLiteral("2"));
+    QCOMPARE(control<QLineEdit>(*w.form1, "Text4")->text(), QStringLiteral("3"));
+    QCOMPARE(control<QLineEdit>(*w.form1, "Text5")->text(), QStringLiteral("8"));
+    QCOMPARE(w.module->blocks().size(), 1);
+    QCOMPARE(w.module->pixelAt(16, 0), quint8(1));
+    QCOMPARE(w.module->pixelAt(15, 0), quint8(0));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -16,16 +16,33 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 
 namespace tavik::test {
 
+// The windows keep settings of the user's (the import window its depth); the tests keep theirs in
+// a folder of their own for the whole run, and never read or write the user's.
+inline QString testSettingsFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    Q_UNUSED(set);
+    return folder.path();
+}
+
 struct MainWindowFixture {
     explicit MainWindowFixture(quint8 commport = 1)
     {
         using namespace std::chrono_literals;
+        testSettingsFolder();
         setMessageBoxFunction([this](QWidget *parent, const QString &text) {
             messages.append(text);
             messageParents.append(parent);

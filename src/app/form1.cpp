@@ -5,6 +5,7 @@
 #include "image/compressor.h"
 #include "image/form2.h"
 #include "image/form3.h"
+#include "image/importwindow.h"
 #include "kit/controls.h"
 #include "kit/twips.h"
 #include "kit/uifonts.h"
@@ -13,19 +14,28 @@
 #include "link/protocol.h"
 #include "link/serialcontrol.h"
 #include "registers/registerwindows.h"
+#include "tavikversion.h"
 #include "text/form5.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <cstdlib>
 
 namespace tavik {
@@ -39,6 +49,19 @@ constexpr int ClientHeight = 4644;
 // The spinner's range, in the address's own terms.
 constexpr int AddressMax = 255;
 
+// The local files among dropped items.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
 } // namespace
 
 Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
@@ -50,7 +73,21 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
 {
     setUpWindow(this, "Form1", QStringLiteral("TAVIK Image Download Utility"),
                 twipsSize(ClientWidth, ClientHeight), WindowBorder::Fixed);
+    // The controls stand in the area under the menu bar, which has the client area's size.
+    m_client = new QWidget(this);
+    m_client->setFixedSize(twipsSize(ClientWidth, ClientHeight));
     buildControls();
+    buildMenu();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_client);
+    setFixedSize(m_client->width(), m_client->height() + m_menuBar->sizeHint().height());
+    // A picture dropped anywhere on the window goes to the import window, not into a box.
+    setAcceptDrops(true);
+    for (QLineEdit *box : m_client->findChildren<QLineEdit *>())
+        box->setAcceptDrops(false);
     centreOnScreen(this);
 
     if (m_control && !m_control->parent())
@@ -75,6 +112,8 @@ Form1::Form1(Module1 &m, SerialControl *control, QWidget *parent)
 
 Form1::~Form1()
 {
+    // Before anything it reaches here goes.
+    delete otherWindow(OtherWindow::Import);
     if (m_module.link.host() == this)
         m_module.link.setHost(nullptr);
 }
@@ -82,7 +121,7 @@ Form1::~Form1()
 void Form1::buildControls()
 {
     bmpFrame =
-        frame(this, "bmpFrame", QStringLiteral("BMP filename"), twipsRect(60, 60, 3432, 1992));
+        frame(m_client, "bmpFrame", QStringLiteral("BMP filename"), twipsRect(60, 60, 3432, 1992));
     Command1 =
         button(bmpFrame, "Command1", QStringLiteral("File..."), twipsRect(180, 240, 795, 315));
     connect(Command1, &QPushButton::clicked, this, &Form1::chooseBitmap);
@@ -113,13 +152,13 @@ void Form1::buildControls()
     connect(Check1, &QCheckBox::clicked, this, &Form1::compressData);
 
     imageFrame =
-        frame(this, "imageFrame", QStringLiteral("Image"), twipsRect(3600, 60, 1335, 1275));
+        frame(m_client, "imageFrame", QStringLiteral("Image"), twipsRect(3600, 60, 1335, 1275));
     // The chosen bitmap, stretched to fill without keeping its aspect ratio.
     Image1 = place(new QLabel(imageFrame), "Image1", twipsRect(120, 300, 1095, 795), defaultFont());
     Image1->setScaledContents(true);
 
-    addressFrame =
-        frame(this, "addressFrame", QStringLiteral("Address"), twipsRect(3600, 1440, 1332, 612));
+    addressFrame = frame(m_client, "addressFrame", QStringLiteral("Address"),
+                         twipsRect(3600, 1440, 1332, 612));
     Text6 = textBox(addressFrame, "Text6", QStringLiteral("0"), twipsRect(240, 240, 372, 288),
                     addressFrame->title());
     // The address spinner: 255 at its top, 0 at its bottom, the up arrow raising it by one.
@@ -127,7 +166,8 @@ void Form1::buildControls()
                        addressFrame->title());
     connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::spinnerMoved);
 
-    portFrame = frame(this, "portFrame", QStringLiteral("Port"), twipsRect(60, 2160, 4872, 672));
+    portFrame =
+        frame(m_client, "portFrame", QStringLiteral("Port"), twipsRect(60, 2160, 4872, 672));
     m_portOptions = new QButtonGroup(this);
     const int optionLefts[] = {240, 1440, 2640, 3720};
     const char *optionNames[] = {"Option1", "Option2", "Option3", "Option4"};
@@ -140,24 +180,24 @@ void Form1::buildControls()
     }
     connect(m_portOptions, &QButtonGroup::idClicked, this, &Form1::portOptionClicked);
 
-    eepromFrame =
-        frame(this, "eepromFrame", QStringLiteral("EEprom Add"), twipsRect(60, 3120, 1395, 615));
+    eepromFrame = frame(m_client, "eepromFrame", QStringLiteral("EEprom Add"),
+                        twipsRect(60, 3120, 1395, 615));
     Text2 = textBox(eepromFrame, "Text2", QStringLiteral("0"), twipsRect(180, 240, 1035, 285),
                     eepromFrame->title());
 
-    displayFrame =
-        frame(this, "displayFrame", QStringLiteral("Display Add"), twipsRect(60, 3900, 1395, 615));
+    displayFrame = frame(m_client, "displayFrame", QStringLiteral("Display Add"),
+                         twipsRect(60, 3900, 1395, 615));
     Text3 = textBox(displayFrame, "Text3", QStringLiteral("0"), twipsRect(180, 240, 1035, 285),
                     displayFrame->title());
 
-    Command2 = button(this, "Command2", QStringLiteral("Send image to EEprom"),
+    Command2 = button(m_client, "Command2", QStringLiteral("Send image to EEprom"),
                       twipsRect(1920, 2880, 3012, 252));
-    Command3 = button(this, "Command3", QStringLiteral("Transfer image to display"),
+    Command3 = button(m_client, "Command3", QStringLiteral("Transfer image to display"),
                       twipsRect(1920, 3120, 3012, 252));
-    Command4 = button(this, "Command4", QStringLiteral("Modify Registers"),
+    Command4 = button(m_client, "Command4", QStringLiteral("Modify Registers"),
                       twipsRect(1920, 3360, 3012, 252));
-    Command5 =
-        button(this, "Command5", QStringLiteral("Character set"), twipsRect(1920, 3600, 3012, 252));
+    Command5 = button(m_client, "Command5", QStringLiteral("Character set"),
+                      twipsRect(1920, 3600, 3012, 252));
     for (QPushButton *b : {Command2, Command3, Command4, Command5})
         b->setEnabled(false);
     connect(Command2, &QPushButton::clicked, this, &Form1::sendImage);
@@ -165,7 +205,7 @@ void Form1::buildControls()
     connect(Command4, &QPushButton::clicked, this, &Form1::modifyRegisters);
     connect(Command5, &QPushButton::clicked, this, &Form1::characterSet);
 
-    blockSizeFrame = frame(this, "blockSizeFrame", QStringLiteral("Block Size"),
+    blockSizeFrame = frame(m_client, "blockSizeFrame", QStringLiteral("Block Size"),
                            twipsRect(1920, 3900, 1875, 615));
     Label3 = label(blockSizeFrame, "Label3", QStringLiteral("X:"), twipsRect(180, 300, 255, 195),
                    Qt::AlignLeft, boldFont());
@@ -181,6 +221,63 @@ void Form1::buildControls()
         box->setFont(narrowFont());
         box->setTextMargins(-1, 0, -1, 0);
     }
+}
+
+void Form1::buildMenu()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setAccessibleName(QStringLiteral("Menu bar"));
+    // The menus are ours: the platform's menu font, not the form's.
+    m_menuBar->setFont(QFont());
+    const auto menu = [this](const char *name, const QString &title) {
+        QMenu *m = m_menuBar->addMenu(title);
+        m->setObjectName(QLatin1String(name));
+        m->setAccessibleName(QString(title).remove(u'&'));
+        return m;
+    };
+    const auto item = [](QMenu *m, const char *name, const QString &text) {
+        QAction *a = m->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+
+    QMenu *file = menu("fileMenu", QStringLiteral("&File"));
+    connect(item(file, "openBitmapAction", QStringLiteral("&Open bitmap...")), &QAction::triggered,
+            this, &Form1::chooseBitmap);
+    connect(item(file, "importAction", QStringLiteral("&Import picture...")), &QAction::triggered,
+            this, [this] { importPicture(); });
+    file->addSeparator();
+    QAction *quit = item(file, "quitAction", QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    // Enabled in step with their buttons.
+    QMenu *module = menu("moduleMenu", QStringLiteral("&Module"));
+    m_modifyRegistersAction =
+        item(module, "modifyRegistersAction", QStringLiteral("&Modify Registers"));
+    m_characterSetAction = item(module, "characterSetAction", QStringLiteral("&Character set"));
+    connect(m_modifyRegistersAction, &QAction::triggered, this, &Form1::modifyRegisters);
+    connect(m_characterSetAction, &QAction::triggered, this, &Form1::characterSet);
+    for (QPushButton *b : {Command4, Command5})
+        b->installEventFilter(this);
+    m_modifyRegistersAction->setEnabled(Command4->isEnabled());
+    m_characterSetAction->setEnabled(Command5->isEnabled());
+
+    QMenu *help = menu("helpMenu", QStringLiteral("&Help"));
+    connect(item(help, "aboutAction", QStringLiteral("&About")), &QAction::triggered, this,
+            &Form1::about);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (watched == Command4)
+            m_modifyRegistersAction->setEnabled(Command4->isEnabled());
+        else if (watched == Command5)
+            m_characterSetAction->setEnabled(Command5->isEnabled());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRadioButton *Form1::portOption(int n) const
@@ -252,6 +349,7 @@ int Form1::addressSpinnerValue() const
 
 void Form1::enableModuleButtons()
 {
+    m_moduleFound = true;
     Command4->setEnabled(true);
     Command5->setEnabled(true);
 }
@@ -278,6 +376,47 @@ void Form1::chooseBitmap()
     chooser->activateWindow();
 }
 
+void Form1::importPicture(const QString &path)
+{
+    auto *open = qobject_cast<ImportWindow *>(otherWindow(OtherWindow::Import));
+    if (!open || open->isClosed()) {
+        // The main window deletes it with itself: it reaches the main window to the end.
+        open = new ImportWindow(m_module.link, *this);
+        setOtherWindow(OtherWindow::Import, open);
+        open->open();
+        if (open->isClosed())
+            return;
+    } else {
+        open->show();
+        open->raise();
+        open->activateWindow();
+    }
+    if (!path.isEmpty())
+        open->openPicture(path);
+}
+
+QString Form1::aboutText() const
+{
+    // The manual is the README: installed with the package, or beside the sources of this build.
+    QStringList manuals;
+    for (const QString &readme : {QStringLiteral(TAVIK_DOC_DIR "/README.md"),
+                                  QStringLiteral(TAVIK_SOURCE_DIR "/README.md")}) {
+        if (QFileInfo(readme).isFile())
+            manuals << QDir::toNativeSeparators(readme);
+    }
+    const QString manual =
+        manuals.isEmpty() ? QStringLiteral("The manual is the README.md of the utility's sources.")
+                          : QStringLiteral("The manual is %1.").arg(manuals.first());
+    return QStringLiteral("TAVIK Image Download Utility, version %1.\n\n%2\nThe command line and "
+                          "the simulator have manual pages: man tavikctl, man tavik-sim.")
+        .arg(QLatin1String(Version), manual);
+}
+
+void Form1::about()
+{
+    showMessageBox(this, aboutText());
+}
+
 void Form1::compressData()
 {
     // The compressed-size line follows the document's signal.
@@ -287,7 +426,10 @@ void Form1::compressData()
 void Form1::showBitmap(const QString &path)
 {
     Text1->setText(path);
-    showPictureFile(Image1, path);
+    if (m_importedPreview.isNull())
+        showBitmapPreview(Image1, path);
+    else
+        Image1->setPixmap(QPixmap::fromImage(m_importedPreview));
     const BmpImage &image = m_module.image.bmpdata();
     Label2->setText(attributeLine(image));
     // The block that the display transfer copies: RowBytes bytes wide, Height rows high.
@@ -336,21 +478,55 @@ void Form1::withActionsLocked(const std::function<void()> &exchange)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::sendImage()
+Outcome Form1::sendImage()
 {
     // The box's state at the moment of the click decides between the stream and the rows.
     const ImageBoxes boxes = imageBoxes();
+    Outcome outcome = Outcome::NotStarted;
     withActionsLocked([&] {
         UploadReporter upload(
             reporter(), [this](QWidget *window) { setOtherWindow(OtherWindow::Form3, window); });
-        sendimage(m_module.link, m_module.image, boxes, upload);
+        outcome = sendimage(m_module.link, m_module.image, boxes, upload);
     });
+    return outcome;
 }
 
-void Form1::transferImage()
+Outcome Form1::transferImage()
 {
     const ImageBoxes boxes = imageBoxes();
-    withActionsLocked([&] { transferimage(m_module.link, boxes, reporter()); });
+    Outcome outcome = Outcome::NotStarted;
+    withActionsLocked([&] { outcome = transferimage(m_module.link, boxes, reporter()); });
+    return outcome;
+}
+
+bool Form1::moduleFound() const
+{
+    return m_moduleFound;
+}
+
+RegisterBoxes *Form1::loadedColourBoxes()
+{
+    return m_registerWindows->registerWindow() ? m_registerWindows.get() : nullptr;
+}
+
+void Form1::loadPicture(const BmpImage &image, const QString &path, const QImage &preview)
+{
+    // showBitmap, following the document, shows this picture instead of reading the file at
+    // path, which holds the picture before its conversion.
+    m_importedPreview = preview;
+    m_module.image.setBitmap(image, path);
+    m_importedPreview = QImage();
+}
+
+Outcome Form1::sendAndShow(const Placement &placement)
+{
+    Text3->setText(QString::number(placement.displayAddress));
+    Text4->setText(QString::number(placement.blockWidth));
+    Text5->setText(QString::number(placement.blockHeight));
+    const Outcome sent = sendImage();
+    if (sent != Outcome::Done)
+        return sent;
+    return transferImage();
 }
 
 Reporter &Form1::reporter()
@@ -411,8 +587,10 @@ void Form1::refused()
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    // Form2, Form3, Form4 (which closes Form7 with itself), Form5, Form6, then Form7 when it was
-    // loaded hidden without Form4. Windows never loaded are skipped.
+    // The import window; then Form2, Form3, Form4 (which closes Form7 with itself), Form5, Form6,
+    // then Form7 when it was loaded hidden without Form4. Windows never loaded are skipped.
+    if (QWidget *import = otherWindow(OtherWindow::Import))
+        import->close();
     for (const QPointer<QWidget> &window : m_otherWindows) {
         if (window)
             window->close();
@@ -422,6 +600,21 @@ void Form1::closeEvent(QCloseEvent *event)
     m_module.link.abort();
     event->accept();
     Q_EMIT programEnds();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    importPicture(files.first());
 }
 
 } // namespace tavik

@@ -1,21 +1,28 @@
 #pragma once
 
 #include "image/imagetransfer.h"
+#include "image/importwindow.h"
 #include "link/link.h"
 #include "startup/frmsplash.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -39,8 +46,15 @@ class WidgetReporter;
 // It shows the image document: a bitmap loaded (by the chooser or any other way) fills the file
 // name box, the preview, the attribute line and the block size, enables the image buttons and
 // clears "Use compressed data."; a compression shows the stream's size. No other window writes
-// into its controls.
-class Form1 final : public QWidget, public LinkHost, public SplashMainWindow {
+// into its controls: the import window asks it to, through ImportMainWindow.
+//
+// Its menu bar stands above the controls, as a form's menu stands outside its client area: the
+// controls keep their places in the area under the menu, which keeps its size, and the window is
+// taller by the menu. A picture dropped on the window opens it in the import window.
+class Form1 final : public QWidget,
+                    public LinkHost,
+                    public SplashMainWindow,
+                    public ImportMainWindow {
     Q_OBJECT
 public:
     // Takes the serial control (and adopts it when it has no parent), makes itself the link's
@@ -69,14 +83,26 @@ public:
     // loaded bitmap and shows the stream's size. Before the first bitmap nothing changes.
     void compressData();
 
-    // What the image exchanges read at the moment of a click: "EEprom Add", "Display Add", the
-    // "Block Size" boxes and "Use compressed data.".
-    ImageBoxes imageBoxes() const;
+    // What the image exchanges read at the moment of a click (imageBoxes, below): "EEprom Add",
+    // "Display Add", the "Block Size" boxes and "Use compressed data.".
 
     // "Send image to EEprom" and "Transfer image to display". The action buttons are disabled
     // while they run.
-    void sendImage();
-    void transferImage();
+    Outcome sendImage();
+    Outcome transferImage();
+
+    // "Import picture...": shows the import window, or brings forward the one that is open; with
+    // a path, the picture there is opened in it.
+    void importPicture(const QString &path = QString());
+
+    // "About": the version and where the manual is.
+    void about();
+    QString aboutText() const;
+
+    // The menu bar, with the File, Module and Help menus.
+    QMenuBar *menuBar() const { return m_menuBar; }
+    // The area under the menu bar that holds the controls, 5004 x 4644 twips.
+    QWidget *clientArea() const { return m_client; }
 
     // The "Port" frame's caption, "Port at 19200 Baud" after a search.
     void setPortCaption(const QString &text) override;
@@ -106,15 +132,23 @@ public:
     // closes the slide-show window itself; the slide-show window is closed last only when it was
     // loaded without the register window.
     enum class OtherWindow {
-        Form2, // bitmap chooser
-        Form3, // "Sending..."
-        Form4, // registers
-        Form5, // character set
-        Form6, // register-file chooser
-        Form7, // slide show
+        Form2,  // bitmap chooser
+        Form3,  // "Sending..."
+        Form4,  // registers
+        Form5,  // character set
+        Form6,  // register-file chooser
+        Form7,  // slide show
+        Import, // the import window, closed before the others
     };
     void setOtherWindow(OtherWindow which, QWidget *window);
     QWidget *otherWindow(OtherWindow which) const;
+
+    // ImportMainWindow.
+    bool moduleFound() const override;
+    RegisterBoxes *loadedColourBoxes() override;
+    void loadPicture(const BmpImage &image, const QString &path, const QImage &preview) override;
+    Outcome sendAndShow(const Placement &placement) override;
+    ImageBoxes imageBoxes() const override;
 
     // LinkHost.
     QString addressText() const override;
@@ -129,6 +163,9 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The controls, by their names (each also the control's object name).
@@ -167,6 +204,7 @@ private:
     QLineEdit *Text5 = nullptr;
 
     void buildControls();
+    void buildMenu();
     void showBitmap(const QString &path);
     QRadioButton *portOption(int n) const;
     void portOptionClicked(int n);
@@ -180,7 +218,13 @@ private:
     QButtonGroup *m_portOptions = nullptr;
     std::unique_ptr<WidgetReporter> m_reporter;
     std::unique_ptr<RegisterWindows> m_registerWindows;
-    std::array<QPointer<QWidget>, 6> m_otherWindows;
+    std::array<QPointer<QWidget>, 7> m_otherWindows;
+    QMenuBar *m_menuBar = nullptr;
+    QWidget *m_client = nullptr;
+    QAction *m_modifyRegistersAction = nullptr;
+    QAction *m_characterSetAction = nullptr;
+    bool m_moduleFound = false; // a search found the module
+    QImage m_importedPreview;   // the main window's picture of a bitmap the import window loads
 };
 
 } // namespace tavik

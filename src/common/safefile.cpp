@@ -388,4 +388,26 @@ int openToAppend(const QString &name, QString *reason)
 }
 #endif
 
+QString saveFailure(const QString &shownName, const FileWrite &written, qint64 bytes)
+{
+    switch (written.result) {
+    case FileWrite::Result::Written:
+        break;
+    case FileWrite::Result::Directory:
+        return QStringLiteral("Cannot save \"%1\": it is a directory, not a file.").arg(shownName);
+    case FileWrite::Result::Special:
+        return QStringLiteral("Cannot save \"%1\": it is a device or pipe, not a file.")
+            .arg(shownName);
+    case FileWrite::Result::Incomplete:
+        return QStringLiteral("Cannot save \"%1\": only %2 of its %3 bytes could be written (is "
+                              "the disk full?).")
+            .arg(shownName)
+            .arg(written.written)
+            .arg(bytes);
+    case FileWrite::Result::Failed:
+        return QStringLiteral("Cannot save \"%1\": %2.").arg(shownName, written.reason);
+    }
+    return QString();
+}
+
 } // namespace tavik

@@ -61,4 +61,8 @@ FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFi
 int openToAppend(const QString &name, QString *reason);
 #endif
 
+// What a save that failed tells the user, "Cannot save "NAME": ...", with the name as shown and
+// the bytes the file was to hold; empty for a file that was written.
+QString saveFailure(const QString &shownName, const FileWrite &written, qint64 bytes);
+
 } // namespace tavik

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QStringList>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -26,6 +27,7 @@ namespace {
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
 constexpr quint32 PixelsPerMetre = 2835; // 72 dots per inch
+constexpr qint64 HeadBytes = 12;         // enough of a file to tell WebP and TIFF by
 
 // The nearest-colour lookup of the error diffusion works on components cut to this many bits.
 constexpr int LookupBits = 6;
@@ -297,6 +299,53 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The formats Qt reads only through its image-format plugins, told by their first bytes or the
+// name's suffix: the reader's name for each, and the suffixes it goes by.
+struct PluginFormat {
+    QByteArray reader;
+    QStringList suffixes;
+    bool (*starts)(const QByteArray &head);
+};
+
+const std::array<PluginFormat, 2> &pluginFormats()
+{
+    static const std::array<PluginFormat, 2> formats = {{
+        {"webp",
+         {QStringLiteral("webp")},
+         [](const QByteArray &head) {
+             return head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
+         }},
+        {"tiff",
+         {QStringLiteral("tif"), QStringLiteral("tiff")},
+         [](const QByteArray &head) {
+             return head.startsWith(QByteArray("II*\0", 4)) ||
+                    head.startsWith(QByteArray("MM\0*", 4));
+         }},
+    }};
+    return formats;
+}
+
+// The Debian package that holds those readers.
+constexpr const char *PluginPackage = "qt6-image-formats-plugins";
+
+// Why a picture no reader took may need the plugins: "" when it is of no format they add, or the
+// reader is installed (and so the file itself is at fault).
+QString missingReader(const QString &path, const QByteArray &head)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QList<QByteArray> installed = QImageReader::supportedImageFormats();
+    for (const PluginFormat &format : pluginFormats()) {
+        if (!format.starts(head) && !format.suffixes.contains(suffix))
+            continue;
+        if (installed.contains(format.reader))
+            return QString();
+        return QStringLiteral("no reader for %1 pictures is installed; install the Debian package "
+                              "%2, which adds it")
+            .arg(QString::fromLatin1(format.reader.toUpper()), QLatin1String(PluginPackage));
+    }
+    return QString();
+}
+
 } // namespace
 
 std::optional<ColourTable> readColourTable(const QString &path, Reporter &report)
@@ -363,6 +412,29 @@ BmpImage packPixels(const QImage &indexed, int depth)
         }
     }
     return image;
+}
+
+QImage bitmapPicture(const BmpImage &image, const QList<QRgb> &colours)
+{
+    const int depth = image.BitsPerPixel;
+    if (!isDisplayDepth(depth) || image.Width <= 0 || image.Height <= 0 ||
+        image.Pixels.size() < qsizetype(image.Stride) * image.Height ||
+        image.Stride * 8 < image.Width * depth)
+        return QImage();
+    QImage picture(image.Width, image.Height, QImage::Format_Indexed8);
+    picture.setColorTable(colours);
+    const int perByte = 8 / depth;
+    const int mask = (1 << depth) - 1;
+    for (int y = 0; y < image.Height; ++y) {
+        const char *row =
+            image.Pixels.constData() + qsizetype(image.Stride) * (image.Height - 1 - y);
+        uchar *line = picture.scanLine(y);
+        for (int x = 0; x < image.Width; ++x) {
+            const int shift = (perByte - 1 - x % perByte) * depth;
+            line[x] = uchar((uchar(row[x / perByte]) >> shift) & mask);
+        }
+    }
+    return picture;
 }
 
 QByteArray bmpFile(const BmpImage &image, const QList<QRgb> &colours)
@@ -468,9 +540,13 @@ PictureRead readPicture(const QString &path)
     QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
     reader.setAutoTransform(true);
     read.picture = reader.read();
-    if (read.picture.isNull())
-        read.error = QStringLiteral("Cannot read \"%1\" as a picture: %2.")
-                         .arg(shown(path), reader.errorString());
+    if (!read.picture.isNull())
+        return read;
+    QString why = reader.errorString();
+    if (file.seek(0))
+        if (const QString missing = missingReader(path, file.read(HeadBytes)); !missing.isEmpty())
+            why = missing;
+    read.error = QStringLiteral("Cannot read \"%1\" as a picture: %2.").arg(shown(path), why);
     return read;
 }
 

@@ -88,6 +88,11 @@ QImage convertPicture(const QImage &picture, const ConvertSettings &settings);
 // the leftmost pixel in the high bits, rows padded to four bytes, bottom row first.
 BmpImage packPixels(const QImage &indexed, int depth);
 
+// The other way: a loaded bitmap's pixels (depth 1, 2, 4 or 8) as a Format_Indexed8 picture whose
+// colour table is colours, for a preview of a file the platform's reader cannot show (2 bits per
+// pixel). A null image for any other depth, or pixels short of what the record says.
+QImage bitmapPicture(const BmpImage &image, const QList<QRgb> &colours);
+
 // The bytes of an uncompressed BMP file holding image: 14-byte file header, 40-byte info header,
 // the colour table (colours, blue-green-red-0 each) and the pixel bytes as image holds them.
 QByteArray bmpFile(const BmpImage &image, const QList<QRgb> &colours);
@@ -126,7 +131,9 @@ struct PictureRead {
 };
 
 // Reads the picture at path: only a regular file is opened, so a FIFO cannot block; the name's
-// suffix is only a hint; an EXIF orientation is applied.
+// suffix is only a hint; an EXIF orientation is applied. A WebP or TIFF picture (by its content
+// or its name) that no installed reader takes is refused with a message naming the Debian package
+// of Qt's image-format plugins, which reads them.
 PictureRead readPicture(const QString &path);
 
 // The outcome of converting one file: the BMP file's bytes and the bitmap they hold, or a message

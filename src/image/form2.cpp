@@ -1,5 +1,8 @@
 #include "image/form2.h"
 
+#include "image/bmploader.h"
+#include "image/colours.h"
+#include "image/convert.h"
 #include "image/imagedocument.h"
 #include "image/readbmp.h"
 #include "kit/controls.h"
@@ -21,6 +24,20 @@ constexpr int ClientWidth = 4332;
 constexpr int ClientHeight = 3096;
 
 } // namespace
+
+void showBitmapPreview(QLabel *box, const QString &path)
+{
+    showPictureFile(box, path);
+    if (!box->pixmap().isNull())
+        return;
+    const LoadResult loaded = loadBmp(path);
+    if (!loaded.ok())
+        return;
+    const QImage picture = bitmapPicture(
+        *loaded.image, depthColours(loaded.image->BitsPerPixel, defaultColourTable()));
+    if (!picture.isNull())
+        box->setPixmap(QPixmap::fromImage(picture));
+}
 
 Form2::Form2(ImageDocument &document)
     : QWidget(nullptr, FixedWindowFlags)
@@ -95,7 +112,7 @@ void Form2::showChosen(const QString &name)
     if (!m_document)
         return;
     Text1->setText(name);
-    showPictureFile(Image1, m_document->filepath());
+    showBitmapPreview(Image1, m_document->filepath());
 }
 
 void Form2::ok()

@@ -18,6 +18,12 @@ namespace tavik {
 
 class ImageDocument;
 
+// Shows the bitmap file at path in box, stretched to it: as the platform's picture reader shows
+// it, or, for a bitmap that reader cannot show (2 bits per pixel), its pixels as the loader reads
+// them, in the colours the module shows for their values (at 4 bits its colours at start). A file
+// neither can read leaves the box empty.
+void showBitmapPreview(QLabel *box, const QString &path);
+
 // The bitmap chooser, "File": a drive list, a directory list and the list of the directory's
 // "*.bmp" files (matched without regard to case). Clicking a file builds filepath, shows its name
 // and previews it; "OK" makes it the document's bitmap (the main window, following the document,

@@ -48,7 +48,8 @@ Outcome upload(ExchangeSession &session, quint32 address, const QByteArray &data
     return outcome;
 }
 
-// The checks every upload makes before the port is opened.
+} // namespace
+
 std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter &report)
 {
     const auto address = readBox(boxes.eepromAdd, EepromAddBox, 0, MaxAddress24, report);
@@ -66,8 +67,6 @@ std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter
     }
     return range.first;
 }
-
-} // namespace
 
 int sendingMaximum(qint64 total)
 {

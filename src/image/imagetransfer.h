@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace tavik {
 
@@ -24,6 +25,11 @@ struct ImageBoxes {
 // "EEprom Add" address, in one memory-write frame paced by a DC4 for every complete 64 data
 // bytes. Every value is checked before the port is opened; a bad one is refused with a message
 // and nothing is sent.
+// The checks every upload makes before the port is opened, for n bytes from the "EEprom Add"
+// box: the box's range, an image with bytes, and the memory it takes. A refusal is reported and
+// gives nothing; else the address.
+std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter &report);
+
 Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
                        Reporter &report);
 Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,

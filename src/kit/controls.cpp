@@ -14,7 +14,8 @@ namespace tavik {
 
 namespace {
 
-class CommandButton final : public QPushButton {
+// A button that Enter presses too.
+class EnterButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
@@ -33,7 +34,13 @@ protected:
         if (!event->isAutoRepeat())
             click();
     }
+};
 
+class CommandButton final : public EnterButton {
+public:
+    using EnterButton::EnterButton;
+
+protected:
     void paintEvent(QPaintEvent *) override
     {
         QStylePainter p(this);
@@ -80,6 +87,14 @@ QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const
     auto *box = place(new QLineEdit(text, parent), name, geometry, defaultFont());
     box->setAccessibleName(accessibleName);
     return box;
+}
+
+QPushButton *layoutButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new EnterButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption,

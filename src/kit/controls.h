@@ -63,6 +63,11 @@ QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const
 QPushButton *button(QWidget *parent, const char *name, const QString &caption,
                     const QRect &geometry);
 
+// A button of a window laid out by Qt's layouts, in the platform's font, its caption with the
+// mnemonic of its & underlined. Space, Enter and the keypad's Enter press it, as they press
+// button()'s.
+QPushButton *layoutButton(QWidget *parent, const char *name, const QString &caption);
+
 // The scroll bars below take the keyboard focus from Tab and from a click, and stand in the Tab
 // chain where they are made, right after the box they belong to. With the focus, the arrow keys
 // move them by their small change, Page Up and Page Down by their large one, Home and End to their

@@ -166,27 +166,9 @@ bool saveregfile(const QString &path, RegisterBoxes &boxes, Reporter &report)
     }
 
     const FileWrite written = writeFileWhole(path, contents, SpecialFiles::Refused);
-    switch (written.result) {
-    case FileWrite::Result::Written:
+    if (written.ok())
         return true;
-    case FileWrite::Result::Directory:
-    case FileWrite::Result::Special:
-        report.message(QStringLiteral("Cannot save \"%1\": it is a %2, not a file.")
-                           .arg(shown, written.result == FileWrite::Result::Directory
-                                           ? QStringLiteral("directory")
-                                           : QStringLiteral("device or pipe")));
-        break;
-    case FileWrite::Result::Incomplete:
-        report.message(QStringLiteral("Cannot save \"%1\": only %2 of its %3 bytes could be "
-                                      "written (is the disk full?).")
-                           .arg(shown)
-                           .arg(written.written)
-                           .arg(contents.size()));
-        break;
-    case FileWrite::Result::Failed:
-        report.message(QStringLiteral("Cannot save \"%1\": %2.").arg(shown, written.reason));
-        break;
-    }
+    report.message(saveFailure(shown, written, contents.size()));
     return false;
 }
 
