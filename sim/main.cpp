@@ -128,7 +128,17 @@ Options parseOptions(const QCoreApplication &app)
     opt("wrong-at", "Send --wrong-byte instead of the Nth reply byte.", "N");
     opt("wrong-byte", "The byte --wrong-at sends; default 0x55.", "B");
     opt("extra-at", "Send --extra-byte right after the Nth reply byte, in the same chunk.", "N");
-    opt("extra-byte", "The byte --extra-at sends; default 6 (ACK).", "B");
+    opt("extra-byte", "The byte --extra-at and --apart-at send; default 6 (ACK).", "B");
+    opt("apart-at",
+        "Send --extra-byte after the Nth reply byte in a chunk of its own, --apart-by "
+        "milliseconds later.",
+        "N");
+    opt("apart-by", "How long after its reply --apart-at sends the extra byte; default 100.", "MS");
+    opt("late-at", "Send the Nth reply byte, and every byte after it, --late-by milliseconds late.",
+        "N");
+    opt("late-by",
+        "How late --late-at sends its reply; default a second past the host's normal reply wait.",
+        "MS");
     opt("delay", "Send replies MS milliseconds after the byte that caused them.", "MS");
     opt("hangup-after", "Hang up the line after N received bytes.", "N");
     opt("line-timing", "Take 10/baud seconds for every byte in each direction.");
@@ -166,6 +176,10 @@ Options parseOptions(const QCoreApplication &app)
     set("wrong-byte", 0, 255, o.faults.wrongByte);
     set("extra-at", 0, Big, o.faults.extraAt);
     set("extra-byte", 0, 255, o.faults.extraByte);
+    set("apart-at", 0, Big, o.faults.apartAt);
+    set("apart-by", 0, Big, o.faults.apartMs);
+    set("late-at", 0, Big, o.faults.lateAt);
+    set("late-by", 0, Big, o.faults.lateMs);
     set("delay", 0, Big, o.faults.delayMs);
     set("hangup-after", 0, Big, o.faults.hangupAfter);
     set("log-limit", 1, Big, o.logLimit);
@@ -230,13 +244,14 @@ void writeWhole(const QString &file, const QByteArray &bytes)
                      written.reason.isEmpty() ? "" : ": ", qPrintable(written.reason));
 }
 
-void writeState(const ModuleModel &model, const QString &device, const ScreenView *view,
+void writeState(const ModuleModel &model, const PtyServer &server, const ScreenView *view,
                 const QString &file)
 {
     if (file.isEmpty())
         return;
     QJsonObject state = model.stateJson();
-    state.insert(QStringLiteral("device"), device);
+    state.insert(QStringLiteral("device"), server.slavePath());
+    state.insert(QStringLiteral("sent"), server.sentCount());
     if (view) {
         state.insert(QStringLiteral("view"),
                      QJsonObject{{QStringLiteral("frames"), view->frames()},
@@ -321,7 +336,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<ScreenView> view =
         options.view ? openView(model, options.scale) : nullptr;
     const auto writeFiles = [&] {
-        writeState(model, device, view.get(), options.state);
+        writeState(model, server, view.get(), options.state);
         writeSnapshot(model, options.snapshot);
     };
 

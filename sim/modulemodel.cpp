@@ -103,16 +103,38 @@ bool ModuleModel::hangupDue() const
 
 QByteArray ModuleModel::feed(quint8 byte)
 {
+    QByteArray out;
+    for (const ReplyChunk &chunk : feedChunks(byte))
+        out.append(chunk.bytes);
+    return out;
+}
+
+QList<ReplyChunk> ModuleModel::feedChunks(quint8 byte)
+{
     ++m_received;
+    m_splits.clear();
     QByteArray out;
     // At a foreign speed the UART decodes garbage: nothing it hears makes sense.
     if (m_lineBaud != moduleBaud()) {
         resetParser();
-        return out;
+        return {};
     }
     for (const FrameEvent &event : m_parser.push(byte))
         handle(event, out);
-    return out;
+
+    QList<ReplyChunk> chunks;
+    qsizetype from = 0;
+    int afterMs = 0;
+    for (const auto &[at, delay] : std::as_const(m_splits)) {
+        if (at > from)
+            chunks.append(ReplyChunk{out.sliced(from, at - from), afterMs});
+        // Nothing before a split (a late first reply) leaves its wait to the chunk after it.
+        afterMs = at > from ? delay : afterMs + delay;
+        from = at;
+    }
+    if (out.size() > from)
+        chunks.append(ReplyChunk{out.sliced(from), afterMs});
+    return chunks;
 }
 
 void ModuleModel::handle(const FrameEvent &event, QByteArray &out)
@@ -296,10 +318,17 @@ void ModuleModel::reply(quint8 code, QByteArray &out)
         const quint8 byte = n == faults.nakAt ? NAK : n == faults.wrongAt ? faults.wrongByte : code;
         sent.append(char(byte));
     }
-    if (code == DC4 && !sent.startsWith(char(DC4)))
+    // A late DC4 comes after the host has given the step up, as a missing one would.
+    if (code == DC4 && (!sent.startsWith(char(DC4)) || n == faults.lateAt))
         m_frame.abandoned = true;
+    if (n == faults.lateAt)
+        m_splits.append({out.size(), faults.lateMs});
     if (n == faults.extraAt)
         sent.append(char(faults.extraByte));
+    if (n == faults.apartAt) {
+        m_splits.append({out.size() + sent.size(), faults.apartMs});
+        sent.append(char(faults.extraByte));
+    }
     appendCut(m_frame.replies, sent, FrameRecord::LoggedBytes);
     m_frame.replyCount += sent.size();
     out.append(sent);

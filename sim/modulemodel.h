@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/frameparser.h"
+#include "link/timing.h"
 #include "registers/registermap.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -22,6 +24,9 @@ struct CommandInfo;
 
 namespace tavik::sim {
 
+// How late a late reply comes unless told: a second after the host's normal reply wait ends.
+inline constexpr int LateByDefault = int((ReplyTimeout + std::chrono::seconds(1)).count());
+
 // Faults a test or a user can ask the simulated module for. Reply numbers count every reply byte
 // the module sends (ACK, DC4, NAK and register values alike) from 1; 0 turns a fault off.
 struct Faults {
@@ -31,8 +36,20 @@ struct Faults {
     quint8 wrongByte = 0x55;
     int extraAt = 0; // extraByte follows the Nth reply in the same chunk
     quint8 extraByte = 0x06;
-    int delayMs = 0;        // replies are delivered this long after the byte that caused them
-    qint64 hangupAfter = 0; // the line hangs up after this many received bytes
+    int apartAt = 0;   // extraByte follows the Nth reply in a chunk of its own, apartMs later
+    int apartMs = 100; // long enough for the host to have taken the reply before it
+    int lateAt = 0;    // the Nth reply, and every byte after it, goes out lateMs late
+    int lateMs = LateByDefault; // past the host's normal reply wait
+    int delayMs = 0;            // replies are delivered this long after the byte that caused them
+    qint64 hangupAfter = 0;     // the line hangs up after this many received bytes
+};
+
+// Reply bytes that go out together. A chunk leaves afterMs after the one before it; the first
+// chunk of a byte's replies leaves afterMs after that byte came in (plus Faults::delayMs). The
+// line keeps their order: a late chunk holds back every byte queued after it.
+struct ReplyChunk {
+    QByteArray bytes;
+    int afterMs = 0;
 };
 
 // One frame as the module received it, for the log. A long frame (an upload) keeps only its first
@@ -89,10 +106,11 @@ struct DisplayGeometry {
 //     address bytes for 18 and 19, four count bytes for 20 and 28, none for 23 and 27, ...);
 //     otherwise it stays silent, so a frame a failed exchange left open and the next lead pair
 //     ended draws no reply.
-//   - A DC4 owed inside a frame that a fault spoils (not sent, NAK or a wrong byte) stands for a
-//     step of the frame that failed: the host sends nothing more of that frame, and the module
-//     drops it without ACK when the next lead pair ends it, whatever its command. Otherwise the
-//     ACK for the abandoned frame would be taken as the first reply of the next exchange.
+//   - A DC4 owed inside a frame that a fault spoils (not sent, sent late, NAK or a wrong byte)
+//     stands for a step of the frame that failed: the host sends nothing more of that frame, and
+//     the module drops it without ACK when the next lead pair ends it, whatever its command.
+//     Otherwise the ACK for the abandoned frame would be taken as the first reply of the next
+//     exchange.
 //   - A 3 followed by anything but 0 or 3 breaks the frame: it is logged as incomplete and
 //     dropped; an STX after the 3 opens the next frame.
 //   - Settings (18, 19, 25, 26) take effect at the ACK. Bytes of 17 are stored as they come, from
@@ -172,7 +190,10 @@ public:
 
     Faults faults;
 
-    // One byte from the host; gives the reply bytes it causes (often none), faults applied.
+    // One byte from the host; gives the reply chunks it causes, faults applied: none, as a rule
+    // one, and more when a late reply or an extra byte apart splits them.
+    QList<ReplyChunk> feedChunks(quint8 byte);
+    // The same reply bytes joined, for a caller that takes no notice of their timing.
     QByteArray feed(quint8 byte);
 
     // Total bytes received, for the hang-up fault.
@@ -284,6 +305,9 @@ private:
     qint32 m_lineBaud = 0;
     qint64 m_received = 0;
     int m_replies = 0; // reply bytes due so far, the numbering the faults use
+    // Where the reply bytes of the byte being fed split into chunks: the offset each later chunk
+    // starts at, and its afterMs.
+    QList<std::pair<qsizetype, int>> m_splits;
 
     FrameRecord m_frame;
     int m_paceCount = 0; // data bytes of CMD_WRITEMEM since the last DC4

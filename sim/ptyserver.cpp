@@ -154,7 +154,7 @@ void PtyServer::processDue()
         const Incoming in = m_in.front();
         m_in.pop_front();
         m_model.setLineBaud(in.baud);
-        const QByteArray replies = m_model.feed(in.byte);
+        const QList<ReplyChunk> replies = m_model.feedChunks(in.byte);
         logNewFrames();
         if (m_model.hangupDue()) {
             hangUp();
@@ -167,22 +167,26 @@ void PtyServer::processDue()
     writeDue();
 }
 
-void PtyServer::queueReplies(const QByteArray &replies, qint32 baud, qint64 receivedNs)
+void PtyServer::queueReplies(const QList<ReplyChunk> &replies, qint32 baud, qint64 receivedNs)
 {
     if (replies.isEmpty())
         return;
     // With line timing a reply starts when the byte that caused it was in, not when the event
     // loop got round to it.
     const qint64 base = m_lineTiming ? receivedNs : nowNs();
-    const qint64 ready = base + qint64(m_model.faults.delayMs) * NsPerMs;
-    if (!m_lineTiming) {
-        m_out.push_back(Outgoing{replies, ready});
-        return;
-    }
-    // Each reply byte is on the host's side once its last bit has gone out.
-    for (char c : replies) {
-        m_txFreeNs = std::max(m_txFreeNs, ready) + byteNs(baud);
-        m_out.push_back(Outgoing{QByteArray(1, c), m_txFreeNs});
+    qint64 ready = base + qint64(m_model.faults.delayMs) * NsPerMs;
+    for (const ReplyChunk &chunk : replies) {
+        ready += qint64(chunk.afterMs) * NsPerMs;
+        if (!m_lineTiming) {
+            // Its own write unless it is due together with the bytes before it.
+            m_out.push_back(Outgoing{chunk.bytes, ready});
+            continue;
+        }
+        // Each reply byte is on the host's side once its last bit has gone out.
+        for (char c : chunk.bytes) {
+            m_txFreeNs = std::max(m_txFreeNs, ready) + byteNs(baud);
+            m_out.push_back(Outgoing{QByteArray(1, c), m_txFreeNs});
+        }
     }
 }
 
@@ -209,6 +213,7 @@ void PtyServer::writeDue()
         }
         data += n;
         left -= n;
+        m_sent += n;
     }
     if (!m_out.empty())
         arm(m_writeTimer, m_out.front().dueNs);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <deque>
@@ -13,6 +14,7 @@ class QSocketNotifier;
 namespace tavik::sim {
 
 class ModuleModel;
+struct ReplyChunk;
 
 // Serves a ModuleModel on the master side of a pseudo-terminal. The host opens the slave device
 // as it would a serial port; the speed it sets there is what the model hears the line at.
@@ -35,6 +37,8 @@ public:
     bool open(QString *error);
     QString slavePath() const { return m_slavePath; }
     bool isOpen() const { return m_master >= 0; }
+    // Reply bytes written to the line so far (a late reply counts once it has gone out).
+    qint64 sentCount() const { return m_sent; }
 
 Q_SIGNALS:
     void hungUp();
@@ -53,7 +57,7 @@ private:
     void readAvailable();
     void processDue();
     void writeDue();
-    void queueReplies(const QByteArray &replies, qint32 baud, qint64 receivedNs);
+    void queueReplies(const QList<ReplyChunk> &replies, qint32 baud, qint64 receivedNs);
     void hangUp();
     void logNewFrames();
     void arm(NsTimer &timer, qint64 dueNs);
@@ -73,8 +77,9 @@ private:
     NsTimer m_writeTimer;
     std::deque<Incoming> m_in;
     std::deque<Outgoing> m_out;
-    qint64 m_rxFreeNs = 0;     // when the receiving wire is free for the next byte
-    qint64 m_txFreeNs = 0;     // the same for the sending wire
+    qint64 m_rxFreeNs = 0; // when the receiving wire is free for the next byte
+    qint64 m_txFreeNs = 0; // the same for the sending wire
+    qint64 m_sent = 0;
     qint64 m_loggedFrames = 0; // frames and notes of the model printed so far
     qint64 m_loggedNotes = 0;
 };

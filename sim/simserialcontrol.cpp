@@ -1,12 +1,15 @@
 #include "sim/simserialcontrol.h"
 
-#include <QTimer>
+#include <algorithm>
 
 namespace tavik::sim {
 
 SimSerialControl::SimSerialControl(QObject *parent)
     : SerialControl(parent)
 {
+    m_clock.start();
+    m_arrival.setSingleShot(true);
+    connect(&m_arrival, &QTimer::timeout, this, &SimSerialControl::arrive);
 }
 
 SimSerialControl::~SimSerialControl() = default;
@@ -62,14 +65,18 @@ void SimSerialControl::close()
 {
     m_open = false;
     m_rts = false;
-    m_pending.clear();
+    m_flight.clear();
+    m_arrival.stop();
     ++m_generation;
 }
 
 void SimSerialControl::clearInput()
 {
     m_inputClears.append(m_wire.size());
-    m_pending.clear();
+    // What has arrived is dropped; a reply the module has not sent yet is still to come.
+    const qint64 now = m_clock.elapsed();
+    while (!m_flight.empty() && m_flight.front().dueMs <= now)
+        m_flight.pop_front();
     ++m_generation;
 }
 
@@ -81,15 +88,16 @@ void SimSerialControl::writeByte(quint8 b)
     ModuleModel *model = m_ports[m_port].model.get();
     if (!model)
         return;
-    const QByteArray replies = model->feed(b);
+    const QList<ReplyChunk> replies = model->feedChunks(b);
     if (model->hangupDue()) {
         unplug();
         return;
     }
-    if (replies.isEmpty())
-        return;
-    m_pending.append(replies);
-    scheduleDelivery(model->faults.delayMs);
+    qint64 due = m_clock.elapsed() + model->faults.delayMs;
+    for (const ReplyChunk &chunk : replies) {
+        due += chunk.afterMs;
+        send(chunk.bytes, due);
+    }
 }
 
 void SimSerialControl::inject(const QByteArray &chunk)
@@ -97,8 +105,7 @@ void SimSerialControl::inject(const QByteArray &chunk)
     // A closed port hears nothing.
     if (!m_open)
         return;
-    m_pending.append(chunk);
-    scheduleDelivery(0);
+    send(chunk, m_clock.elapsed());
 }
 
 void SimSerialControl::injectLineEvent(int kind)
@@ -117,23 +124,29 @@ void SimSerialControl::unplug()
     });
 }
 
-void SimSerialControl::scheduleDelivery(int delayMs)
+void SimSerialControl::send(const QByteArray &bytes, qint64 dueMs)
 {
+    if (!m_flight.empty())
+        dueMs = std::max(dueMs, m_flight.back().dueMs);
+    m_flight.push_back(InFlight{bytes, dueMs});
     // Every reply reaches the host through the event loop, as a real port's would.
-    const quint64 generation = m_generation;
-    QTimer::singleShot(delayMs, this, [this, generation] {
-        if (generation == m_generation)
-            deliver();
-    });
+    if (m_flight.size() == 1)
+        m_arrival.start(int(std::max<qint64>(dueMs - m_clock.elapsed(), 0)));
 }
 
-void SimSerialControl::deliver()
+void SimSerialControl::arrive()
 {
-    if (m_pending.isEmpty())
-        return;
-    const QByteArray chunk = m_pending;
-    m_pending.clear();
-    Q_EMIT received(chunk);
+    // Everything due by now comes as one chunk, as a port reads what has gathered.
+    QByteArray chunk;
+    const qint64 now = m_clock.elapsed();
+    while (!m_flight.empty() && m_flight.front().dueMs <= now) {
+        chunk.append(m_flight.front().bytes);
+        m_flight.pop_front();
+    }
+    if (!m_flight.empty())
+        m_arrival.start(int(std::max<qint64>(m_flight.front().dueMs - now, 0)));
+    if (!chunk.isEmpty())
+        Q_EMIT received(chunk);
 }
 
 } // namespace tavik::sim

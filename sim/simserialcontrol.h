@@ -4,7 +4,10 @@
 #include "sim/modulemodel.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
+#include <deque>
 #include <memory>
 
 namespace tavik::sim {
@@ -12,7 +15,8 @@ namespace tavik::sim {
 // The serial control on an in-process simulated line. Each port number 1..4 is either absent
 // (opening it fails as a missing device), an empty port (opens, nothing answers) or a port with a
 // ModuleModel on it. Replies are delivered through the event loop, never inside writeByte, so the
-// reply wait runs exactly as on a real port.
+// reply wait runs exactly as on a real port; they arrive in the order the module sent them, each
+// chunk at its time (a late reply holds back what follows it).
 class SimSerialControl final : public SerialControl {
     Q_OBJECT
 public:
@@ -56,8 +60,10 @@ public:
     void writeByte(quint8 b) override;
 
 private:
-    void scheduleDelivery(int delayMs);
-    void deliver();
+    // Bytes on their way to the host, which arrive at dueMs of clock, not before the bytes sent
+    // ahead of them.
+    void send(const QByteArray &bytes, qint64 dueMs);
+    void arrive();
 
     enum class Kind { Absent, Empty, Module };
     struct Port {
@@ -72,8 +78,14 @@ private:
     int m_openCount = 0;
     QByteArray m_wire;
     QList<qsizetype> m_inputClears;
-    QByteArray m_pending;     // received by the host side but not yet notified
-    quint64 m_generation = 0; // discards deliveries scheduled before a clear or close
+    struct InFlight {
+        QByteArray bytes;
+        qint64 dueMs;
+    };
+    std::deque<InFlight> m_flight; // sent by the module, not yet told to the host, in order
+    QElapsedTimer m_clock;
+    QTimer m_arrival;
+    quint64 m_generation = 0; // discards a hang-up scheduled before a clear or close
 };
 
 } // namespace tavik::sim

@@ -2,7 +2,9 @@
 #include "modelfixture.h"
 #include "registers/registermap.h"
 #include "sim/modulemodel.h"
+#include "sim/simserialcontrol.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
@@ -35,20 +37,22 @@ QList<std::pair<int, int>> assignments(const QString &text)
     return out;
 }
 
-// The exchange as the line saw it: every host byte, and after it ">r" for the chunk of replies
-// that byte drew (bytes of one chunk joined by commas). "2 0 20 3 0 0 2 0 >20 3 3 >6".
+// The exchange as the line saw it: every host byte, and after it ">r" for each chunk of replies
+// that byte drew (bytes of one chunk joined by commas), a chunk that leaves later than the one
+// before it with its wait: "2 0 20 3 0 0 2 0 >20 3 3 >6", "0 >10 >100ms:6".
 QString transcript(ModuleModel &m, const QByteArray &wire)
 {
     QStringList parts;
     for (char c : wire) {
         parts << QString::number(quint8(c));
-        const QByteArray r = m.feed(quint8(c));
-        if (r.isEmpty())
-            continue;
-        QStringList values;
-        for (char v : r)
-            values << QString::number(quint8(v));
-        parts << QLatin1Char('>') + values.join(QLatin1Char(','));
+        for (const tavik::sim::ReplyChunk &chunk : m.feedChunks(quint8(c))) {
+            QStringList values;
+            for (char v : chunk.bytes)
+                values << QString::number(quint8(v));
+            const QString wait =
+                chunk.afterMs > 0 ? QStringLiteral("%1ms:").arg(chunk.afterMs) : QString();
+            parts << QLatin1Char('>') + wait + values.join(QLatin1Char(','));
+        }
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -78,6 +82,8 @@ private Q_SLOTS:
     void faults();
     void abandonedFrameDrawsNoAck_data();
     void abandonedFrameDrawsNoAck();
+    void simulatedLineKeepsChunks_data();
+    void simulatedLineKeepsChunks();
     void hangupDue();
     void stateJson();
     void writtenRanges_data();
@@ -550,6 +556,14 @@ void TestModuleModel::faults_data()
                                 << QByteArray::fromHex("0a0b060c06");
     QTest::newRow("extra at ACK") << "extra" << 4 << "2 0 21 0 >10 1 >11 2 >12 3 3 >6,6"
                                   << QByteArray::fromHex("0a0b0c0606");
+    QTest::newRow("apart at 2") << "apart" << 2 << "2 0 21 0 >10 1 >11 >100ms:6 2 >12 3 3 >6"
+                                << QByteArray::fromHex("0a0b060c06");
+    QTest::newRow("apart at ACK") << "apart" << 4 << "2 0 21 0 >10 1 >11 2 >12 3 3 >6 >100ms:6"
+                                  << QByteArray::fromHex("0a0b0c0606");
+    QTest::newRow("late at 1") << "late" << 1 << "2 0 21 0 >900ms:10 1 >11 2 >12 3 3 >6"
+                               << QByteArray::fromHex("0a0b0c06");
+    QTest::newRow("late at ACK") << "late" << 4 << "2 0 21 0 >10 1 >11 2 >12 3 3 >900ms:6"
+                                 << QByteArray::fromHex("0a0b0c06");
     QTest::newRow("beyond the replies")
         << "nak" << 5 << "2 0 21 0 >10 1 >11 2 >12 3 3 >6" << QByteArray::fromHex("0a0b0c06");
 }
@@ -573,6 +587,11 @@ void TestModuleModel::faults()
         m.faults.wrongAt = at;
     else if (fault == QLatin1String("extra"))
         m.faults.extraAt = at;
+    else if (fault == QLatin1String("apart"))
+        m.faults.apartAt = at;
+    else if (fault == QLatin1String("late"))
+        m.faults.lateAt = at;
+    m.faults.lateMs = 900;
     QCOMPARE(transcript(m, bytes("2 0 21 0 1 2 3 3")), expected);
     QCOMPARE(m.frames().size(), 1);
     QCOMPARE(m.frames().first().replies, logged);
@@ -590,7 +609,7 @@ void TestModuleModel::abandonedFrameDrawsNoAck_data()
     QTest::addColumn<int>("replies");    // the chunks of replies the next exchange draws
 
     // Reply 2 is the second DC4 of each first frame.
-    for (const char *fault : {"noReply", "nak", "wrong"}) {
+    for (const char *fault : {"noReply", "nak", "wrong", "late"}) {
         QTest::addRow("text, %s", fault) << fault << "2 0 24 65 66"
                                          << "3 3 2 0 24 67 3 3" << 2;
         QTest::addRow("upload, %s", fault)
@@ -601,8 +620,9 @@ void TestModuleModel::abandonedFrameDrawsNoAck_data()
     }
 }
 
-// The host sends nothing more of a frame whose DC4 failed; the lead pair of its next exchange
-// ends that frame without an answer, so the next exchange's first reply is its own.
+// The host sends nothing more of a frame whose DC4 failed (or came after the host had given it
+// up); the lead pair of its next exchange ends that frame without an answer, so the next
+// exchange's first reply is its own.
 void TestModuleModel::abandonedFrameDrawsNoAck()
 {
     QFETCH(QString, fault);
@@ -615,6 +635,8 @@ void TestModuleModel::abandonedFrameDrawsNoAck()
         m.faults.noReplyAt = 2;
     else if (fault == QLatin1String("nak"))
         m.faults.nakAt = 2;
+    else if (fault == QLatin1String("late"))
+        m.faults.lateAt = 2;
     else
         m.faults.wrongAt = 2;
     const QString before = transcript(m, bytes(first));
@@ -629,6 +651,51 @@ void TestModuleModel::abandonedFrameDrawsNoAck()
     QVERIFY(!m.frames().at(m.frames().size() - 2).accepted);
     QVERIFY(m.frames().at(m.frames().size() - 2).abandoned);
     QVERIFY(m.frames().last().accepted);
+}
+
+void TestModuleModel::simulatedLineKeepsChunks_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QList<QByteArray>>("chunks"); // as the host is told of them
+    QTest::addColumn<int>("atLeastMs");            // before the last of them came
+
+    // Two probes written at once: each draws an ACK.
+    QTest::newRow("in time") << "" << QList<QByteArray>{"\x06\x06"} << 0;
+    // The second ACK is due at once, but the line keeps it behind the late first one.
+    QTest::newRow("late first reply") << "late" << QList<QByteArray>{"\x06\x06"} << 150;
+    // The second ACK follows the extra byte, which the first ACK put on the line before it.
+    QTest::newRow("extra byte apart") << "apart" << QList<QByteArray>{"\x06", "\x14\x06"} << 150;
+}
+
+// The in-process line delivers the model's chunks in order, each at its time.
+void TestModuleModel::simulatedLineKeepsChunks()
+{
+    QFETCH(QString, fault);
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, atLeastMs);
+
+    tavik::sim::SimSerialControl line;
+    ModuleModel &m = line.attachModule(1);
+    line.setPortNumber(1);
+    line.setBaudRate(m.moduleBaud());
+    if (fault == QLatin1String("late"))
+        m.faults.lateAt = 1;
+    else if (fault == QLatin1String("apart"))
+        m.faults.apartAt = 1;
+    m.faults.lateMs = atLeastMs;
+    m.faults.apartMs = atLeastMs;
+    m.faults.extraByte = tavik::DC4;
+    QVERIFY(line.open(nullptr));
+    QList<QByteArray> got;
+    connect(&line, &tavik::SerialControl::received, this,
+            [&](const QByteArray &chunk) { got.append(chunk); });
+    QElapsedTimer clock;
+    clock.start();
+    for (char c : bytes("3 3 2 0 18 0 0 0 3 3 2 0 18 0 0 0 3 3"))
+        line.writeByte(quint8(c));
+    QTRY_COMPARE(got.size(), chunks.size());
+    QVERIFY2(clock.elapsed() >= atLeastMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(got, chunks);
 }
 
 void TestModuleModel::hangupDue()

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void probe();
     void timing_data();
     void timing();
+    void extraByteApart();
     void portReopens();
     void stateAndLink();
     void logLimit();
@@ -187,6 +188,8 @@ void TestSimPty::timing_data()
     QTest::newRow("line timing at 9600")
         << QStringList{"--line-timing", "--baud-code", "0"} << 9600 << 11;
     QTest::newRow("delay") << QStringList{"--delay", "300"} << 19200 << 300;
+    QTest::newRow("late reply") << QStringList{"--late-at", "1", "--late-by", "300"} << 19200
+                                << 300;
 }
 
 void TestSimPty::timing()
@@ -205,6 +208,21 @@ void TestSimPty::timing()
     QCOMPARE(collect(port, 1, ReplyTimeout), QByteArray("\x06"));
     // The emulated wire cannot be faster than itself.
     QVERIFY2(clock.elapsed() >= atLeastMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+// The extra byte of --apart-at comes in a read of its own, not before its time.
+void TestSimPty::extraByteApart()
+{
+    Sim sim;
+    QVERIFY(sim.start({"--apart-at", "1", "--apart-by", "500", "--extra-byte", "20"}));
+    QSerialPort port;
+    QVERIFY(openPort(port, sim.device(), 19200));
+    QElapsedTimer clock;
+    clock.start();
+    writeBytes(port, Probe);
+    QCOMPARE(collect(port, 1, ReplyTimeout), QByteArray("\x06"));
+    QCOMPARE(collect(port, 1, ReplyTimeout), QByteArray("\x14"));
+    QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSimPty::portReopens()
@@ -241,6 +259,7 @@ void TestSimPty::stateAndLink()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(state), ms(StartTimeout));
     const QJsonObject s = readJson(state);
     QCOMPARE(s[QStringLiteral("device")].toString(), sim.device());
+    QCOMPARE(s[QStringLiteral("sent")].toInt(), 2); // the two ACKs
     QCOMPARE(s[QStringLiteral("displayAddress")].toInt(), 70000);
     QCOMPARE(s[QStringLiteral("registers")].toArray()[80].toInt(), 7);
     const QJsonArray frames = s[QStringLiteral("frames")].toArray();
