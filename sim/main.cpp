@@ -252,6 +252,7 @@ void writeState(const ModuleModel &model, const PtyServer &server, const ScreenV
     QJsonObject state = model.stateJson();
     state.insert(QStringLiteral("device"), server.slavePath());
     state.insert(QStringLiteral("sent"), server.sentCount());
+    state.insert(QStringLiteral("queued"), server.queuedCount());
     if (view) {
         state.insert(QStringLiteral("view"),
                      QJsonObject{{QStringLiteral("frames"), view->frames()},

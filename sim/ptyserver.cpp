@@ -219,6 +219,14 @@ void PtyServer::writeDue()
         arm(m_writeTimer, m_out.front().dueNs);
 }
 
+qint64 PtyServer::queuedCount() const
+{
+    qint64 bytes = 0;
+    for (const Outgoing &out : m_out)
+        bytes += out.bytes.size();
+    return bytes;
+}
+
 void PtyServer::arm(NsTimer &timer, qint64 dueNs)
 {
     timer.start(dueNs - nowNs());

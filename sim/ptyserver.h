@@ -37,8 +37,10 @@ public:
     bool open(QString *error);
     QString slavePath() const { return m_slavePath; }
     bool isOpen() const { return m_master >= 0; }
-    // Reply bytes written to the line so far (a late reply counts once it has gone out).
+    // Reply bytes written to the line so far (a late reply counts once it has gone out), and
+    // reply bytes waiting for their time.
     qint64 sentCount() const { return m_sent; }
+    qint64 queuedCount() const;
 
 Q_SIGNALS:
     void hungUp();

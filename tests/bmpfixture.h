@@ -46,8 +46,9 @@ inline QByteArray bitmapFlat(int width, int height, int bits, int seed = 0)
 }
 
 // A bitmap file with a 40-byte info header, a grey colour table for depths up to 8 (so the
-// platform's picture loader can show it too) and the pixels of bitmapPixels.
-inline QByteArray bitmap(int width, int height, int bits, quint32 compression = 0, int seed = 0)
+// platform's picture loader can show it too) and the given pixel bytes, stored as they stand.
+inline QByteArray bitmapOf(int width, int height, int bits, const QByteArray &pixels,
+                           quint32 compression = 0)
 {
     const int stride = (width * bits + 31) / 32 * 4;
     const int colours = bits <= 8 ? 1 << bits : 0;
@@ -67,13 +68,18 @@ inline QByteArray bitmap(int width, int height, int bits, quint32 compression = 
         const char grey = char(i * 255 / (colours - 1));
         info.append(grey).append(grey).append(grey).append('\0');
     }
-    const QByteArray pixels = bitmapPixels(width, height, bits, seed);
     const quint32 offset = 14 + quint32(info.size());
     QByteArray file = "BM";
     putU32(file, offset + quint32(pixels.size()));
     putU32(file, 0);
     putU32(file, offset);
     return file + info + pixels;
+}
+
+// The same with the pixels of bitmapPixels.
+inline QByteArray bitmap(int width, int height, int bits, quint32 compression = 0, int seed = 0)
+{
+    return bitmapOf(width, height, bits, bitmapPixels(width, height, bits, seed), compression);
 }
 
 // A loaded 8-bpp image whose flattened bytes are exactly flat. Rows whose width is not a multiple

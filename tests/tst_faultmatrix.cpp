@@ -1,12 +1,17 @@
 // Every exchange against a module that fails at one of its replies, over a pseudo-terminal with
-// tavik-sim: the reply is missing, NAK, a wrong byte, followed by an extra byte, or the line hangs
-// up just before it. Each case must show its message (or none), send nothing after the failure,
-// leave the port as the exchange does, and end within the reply wait.
+// tavik-sim: the reply is missing, NAK, a wrong byte, followed by an extra byte in its chunk or in
+// a chunk of its own, late (after the wait for it has ended), or the line hangs up just before
+// it. Each case must show its message (or none), send nothing after the failure, leave the port
+// as the exchange does, and end within the reply waits it used up, tightly enough that a wait
+// twice as long fails. tavikctl, running the same exchange against the same fault, must end with
+// the matching exit status and message.
 //
 // Frames carry address 0 and values without a byte 3, so every byte count below can be read off
 // the frame layout; the one escape is register index 3 in the first read run.
 
 #include "bmpfixture.h"
+#include "ctlrun.h"
+#include "image/compressor.h"
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"
 #include "link/link.h"
@@ -14,13 +19,16 @@
 #include "registers/plainregisterboxes.h"
 #include "registers/registerexchange.h"
 #include "registers/registermap.h"
+#include "sim/modulemodel.h"
 #include "simprocess.h"
 #include "startup/devicesearch.h"
 #include "text/textexchange.h"
 #include "texts.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavik;
@@ -29,53 +37,98 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Short, so the cases that wait it out stay quick; long enough for a loaded machine to answer.
-constexpr auto ReplyWait = 400ms;
-// Slack on top of the reply waits a case may use up: far more than an exchange takes, far less
-// than a wait that never ends.
-constexpr auto HangSlack = 3s;
+// The link's reply wait here: short, so the cases that wait it out stay quick, and longer than
+// the slack below, so that a wait twice as long as it should be breaks the bound.
+constexpr auto ReplyWait = 600ms;
+// What a case may take beyond the reply waits it uses up: the exchange's own bytes and replies
+// over the pseudo-terminal, the port's openings and closings. Measured by printing each case's
+// time less its waits in 13 runs of this test on the 2-core build machine with both cores busy
+// (two busy loops, in 11 of the runs a parallel build as well; load averages 2.2 to 7.3): at most
+// 317 ms in 3,341 cases (the register read and the character set, with 128 and 227 replies, are
+// the slowest), 9 ms as a median; with the machine otherwise idle at most 23 ms. So 450 ms, above
+// the worst seen and below the 600 ms that a doubled wait adds.
+constexpr auto Slack = 450ms;
+// A late reply comes this long after the byte that asked for it: well after the wait has ended.
+constexpr auto LateBy = ReplyWait + 300ms;
+// The extra byte apart comes this long after its reply: by then the host has taken the reply, and
+// the next reply the module owes has joined the extra byte's chunk.
+constexpr auto ApartBy = 200ms;
+// What the extra byte apart is: no reply any step takes.
+constexpr quint8 StrayByte = 0x5A;
+// The byte --wrong-at sends.
+constexpr quint8 WrongByte = sim::Faults{}.wrongByte;
+// How long the late reply may take to reach the line once the exchange has ended.
+constexpr auto LateLimit = 5s;
 
-// The faults, in the order of the simulator options below.
-enum Fault { NoReply, Nak, Wrong, Extra, Hangup, FaultCount };
+// The faults, each with the simulator's options for it.
+enum Fault { NoReply, Nak, Wrong, Extra, Apart, Late, Hangup, FaultCount };
 
-struct FaultKind {
-    const char *name;
-    const char *option;
+constexpr const char *FaultNames[FaultCount] = {
+    "no reply", "NAK", "wrong byte", "extra byte", "extra byte apart", "late reply", "hang-up",
 };
 
-constexpr FaultKind Faults[FaultCount] = {
-    {"no reply", "--no-reply-at"}, {"NAK", "--nak-at"},           {"wrong byte", "--wrong-at"},
-    {"extra byte", "--extra-at"},  {"hang-up", "--hangup-after"},
-};
-
-// One reply of an exchange, numbered from 1 as the simulator counts them.
-struct ReplyPoint {
-    int reply;
-    qint64 trigger;                        // bytes the module has received when it answers
-    qint64 waitedAt;                       // bytes the host has sent when it waits for the answer
-    std::array<QString, FaultCount> shown; // what the exchange shows, by fault
-    int registerAt = -1; // the register whose value the reply is (not tested), or -1
-};
-
-// A reply the exchange tests: a missing or wrong one ends it with this message. An extra byte
-// comes in the same chunk as the reply and is dropped with the rest of it.
-ReplyPoint tested(int reply, qint64 trigger, qint64 waitedAt, const QString &message)
+QString ms(std::chrono::milliseconds t)
 {
-    return {reply, trigger, waitedAt, {message, message, message, QString(), message}};
+    return QString::number(t.count());
 }
 
-ReplyPoint tested(int reply, qint64 at, const QString &message)
+QStringList simOptions(Fault fault, int reply, qint64 trigger)
 {
-    return tested(reply, at, at, message);
+    const QString n = QString::number(reply);
+    switch (fault) {
+    case NoReply:
+        return {"--no-reply-at", n};
+    case Nak:
+        return {"--nak-at", n};
+    case Wrong:
+        return {"--wrong-at", n};
+    case Extra:
+        return {"--extra-at", n};
+    case Apart:
+        return {
+            "--apart-at", n, "--apart-by", ms(ApartBy), "--extra-byte", QString::number(StrayByte)};
+    case Late:
+        return {"--late-at", n, "--late-by", ms(LateBy)};
+    case Hangup:
+        // The line drops once the byte that asks for the reply is in, before the module answers.
+        return {"--hangup-after", QString::number(trigger)};
+    case FaultCount:
+        break;
+    }
+    return {};
+}
+
+// A step of an exchange that takes a reply.
+struct Step {
+    qint64 waitedAt = -1; // bytes the host has sent when it waits; -1: there is no such step
+    QString message;      // shown when the reply is missing or wrong, or the line dropped there
+    int registerAt = -1;  // the register whose value the reply is (any byte goes), or -1
+};
+
+// A step whose reply is tested: a missing or wrong one ends the exchange with message.
+Step waitFor(qint64 at, const QString &message)
+{
+    return {at, message, -1};
 }
 
 // A register value of the read: not tested, it shows in the register's box and the read goes
 // on. A line that drops there leaves every later reply missing, so the run's ACK fails.
-ReplyPoint registerValue(int reply, qint64 at, int index)
+Step valueOf(qint64 at, int index)
 {
-    const QString none;
-    return {reply, at, at, {none, none, none, none, texts::CommError}, index};
+    return {at, texts::CommError, index};
 }
+
+// No step: the reply is the exchange's last.
+const Step Ends;
+
+// One reply of an exchange, numbered from 1 as the simulator counts them: the step that takes
+// it, and the step that takes the reply after it (which a stray byte reaches first).
+struct ReplyPoint {
+    int reply;
+    qint64 trigger; // bytes the module has received when it answers
+    Step step;
+    Step next;
+};
 
 struct Context {
     Link &m;
@@ -85,14 +138,18 @@ struct Context {
 };
 
 // Runs the exchange and gives what it showed: its messages, or for the probe the reply.
-using Run = QStringList (*)(Context &);
+using Exchange = QStringList (*)(Context &);
+// tavikctl's words for the same exchange, with the files of the test in the folder given.
+using CtlWords = QStringList (*)(const QDir &);
 
 struct ExchangeCase {
     const char *name;
-    Run run;
+    Exchange run;
+    CtlWords ctl;
     qint64 total;      // bytes the host sends when every reply is right
     bool portLeftOpen; // the character-mode commands (and the lone probe) leave it open
     QList<ReplyPoint> points;
+    bool namesReply = false; // the probe shows the reply it took, and NAK means a module too
 };
 
 QString replyName(quint8 reply)
@@ -109,17 +166,72 @@ QString replyName(quint8 reply)
     }
 }
 
-// 130 data bytes without a 3: two complete groups of 64 and two bytes more.
+// Data bytes without a 3 and without two equal neighbours, from first on.
+QByteArray distinctBytes(int count, int first)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(char(first + i % 100));
+    return bytes;
+}
+
+// 130 bytes, 13 a row: two complete groups of 64 and two bytes more.
 QByteArray uploadData()
 {
-    QByteArray flat;
-    for (int i = 0; i < 130; ++i)
-        flat.append(char(0x10 + i % 100));
-    return flat;
+    return distinctBytes(130, 0x10);
+}
+
+// 128 bytes, 16 a row: two complete groups, the second DC4 awaited after the last byte.
+QByteArray groupsData()
+{
+    return distinctBytes(128, 0x10);
+}
+
+// 130 bytes, 13 a row, compressed to a run of 66 (42 11) and a literal of 64 (00 40 and the
+// bytes): a stream of 68 bytes, 69 with the 0 after it.
+QByteArray compressibleData()
+{
+    return QByteArray(66, '\x11') + distinctBytes(64, 0x20);
+}
+
+constexpr int UploadRow = 13;
+constexpr int GroupsRow = 16;
+
+QStringList upload(Context &c, const QByteArray &flat, int row, bool compressed)
+{
+    c.image.setBitmap(imageOf(flat, row), QString());
+    if (compressed)
+        compressimage(c.image);
+    ImageBoxes boxes;
+    boxes.eepromAdd = QStringLiteral("0");
+    boxes.compressed = compressed;
+    sendimage(c.m, c.image, boxes, c.report);
+    return c.report.messages;
+}
+
+QString uploadFile(const QDir &files)
+{
+    return files.filePath(QStringLiteral("upload.bmp"));
+}
+
+QString groupsFile(const QDir &files)
+{
+    return files.filePath(QStringLiteral("groups.bmp"));
+}
+
+QString compressibleFile(const QDir &files)
+{
+    return files.filePath(QStringLiteral("compressible.bmp"));
+}
+
+QString onesFile(const QDir &files)
+{
+    return files.filePath(QStringLiteral("ones.hex"));
 }
 
 const QList<ExchangeCase> &exchanges()
 {
+    using L = QStringList;
     static const QList<ExchangeCase> table = {
         // 3 3 2 0 18 0 0 0 3 3 [ACK]; ACK and NAK both mean a module answered.
         {"search probe",
@@ -128,30 +240,50 @@ const QList<ExchangeCase> &exchanges()
              PortError error;
              if (!probe(c.m, &reply, &error))
                  return QStringList{error.reason};
-             return QStringList{replyName(reply)};
+             return reply == ACK ? QStringList() : QStringList{replyName(reply)};
          },
+         [](const QDir &) { return L{"probe"}; },
          10,
          true,
-         {{1,
-           10,
-           10,
-           {QStringLiteral("no reply"), QStringLiteral("NAK"), QStringLiteral("0x55"),
-            QStringLiteral("ACK"), QStringLiteral("no reply")}}}},
+         {{1, 10, waitFor(10, QStringLiteral("no reply")), Ends}},
+         true},
         // 3 3 2 0 19 0 0 0 3 3 [ACK] (10), 2 0 17 (13), 64 bytes (77, DC4 due), one more
         // byte (78, DC4 taken), 64 bytes (141, DC4 due), one more (142, DC4 taken), the last
         // (143), 3 3 [ACK2] (145).
         {"upload",
-         [](Context &c) {
-             c.image.setBitmap(imageOf(uploadData(), 13), QString());
-             ImageBoxes boxes;
-             boxes.eepromAdd = QStringLiteral("0");
-             senduncompressed(c.m, c.image, boxes, c.report);
-             return c.report.messages;
+         [](Context &c) { return upload(c, uploadData(), UploadRow, false); },
+         [](const QDir &files) {
+             return L{"upload", uploadFile(files)};
          },
          145,
          false,
-         {tested(1, 10, texts::NoAck), tested(2, 77, 78, texts::NoDc4),
-          tested(4, 145, texts::NoAck2)}},
+         {{1, 10, waitFor(10, texts::NoAck), waitFor(78, texts::NoDc4)},
+          {2, 77, waitFor(78, texts::NoDc4), waitFor(142, texts::NoDc4)},
+          {4, 145, waitFor(145, texts::NoAck2), Ends}}},
+        // The same to 13 (ACK at 10), 64 bytes (77, DC4 due), one more (78, DC4 taken), the
+        // other 63 (141): the second DC4 is due with the last byte and awaited before the end
+        // pair, 3 3 [ACK2] (143).
+        {"upload of whole groups",
+         [](Context &c) { return upload(c, groupsData(), GroupsRow, false); },
+         [](const QDir &files) {
+             return L{"upload", groupsFile(files)};
+         },
+         143,
+         false,
+         {{3, 141, waitFor(141, texts::NoDc4), waitFor(143, texts::NoAck2)},
+          {4, 143, waitFor(143, texts::NoAck2), Ends}}},
+        // The same to 13 (ACK at 10), the 69 bytes of the stream and its 0: 64 (77, DC4 due),
+        // one more (78, DC4 taken), the other 4 (82), 3 3 [ACK2] (84).
+        {"compressed upload",
+         [](Context &c) { return upload(c, compressibleData(), UploadRow, true); },
+         [](const QDir &files) {
+             return L{"upload", compressibleFile(files), "--compressed"};
+         },
+         84,
+         false,
+         {{1, 10, waitFor(10, texts::NoAck), waitFor(78, texts::NoDc4)},
+          {2, 77, waitFor(78, texts::NoDc4), waitFor(84, texts::NoAck2)},
+          {3, 84, waitFor(84, texts::NoAck2), Ends}}},
         // 3 3 2 0 18 0 0 0 3 3 [ACK] (10), 2 0 19 0 0 0 3 3 [ACK] (18), 2 0 20 4 0 1 0 [DC4]
         // (25), 3 3 [ACK] (27): a block 5 bytes wide and 2 rows high.
         {"transfer",
@@ -162,102 +294,259 @@ const QList<ExchangeCase> &exchanges()
                            c.report);
              return c.report.messages;
          },
+         [](const QDir &) {
+             return L{"show", "--width", "5", "--height", "2"};
+         },
          27,
          false,
-         {tested(1, 10, texts::NoAck), tested(3, 25, texts::NoDc4Transfer),
-          tested(4, 27, texts::NoAck)}},
+         {{1, 10, waitFor(10, texts::NoAck), waitFor(18, texts::NoAck)},
+          {2, 18, waitFor(18, texts::NoAck), waitFor(25, texts::NoDc4Transfer)},
+          {3, 25, waitFor(25, texts::NoDc4Transfer), waitFor(27, texts::NoAck)},
+          {4, 27, waitFor(27, texts::NoAck), Ends}}},
         // Four runs 3 3 2 0 21, an index per register [value], 3 3 [ACK]: registers 0..23 (index
         // 3 goes out as 3 0; the run ends at 32), 24..71 (87), 72..80 (103), 81..123 (153). The
-        // second run's index 24 is byte 38, so index 48 is byte 62.
+        // runs' first indexes are bytes 6, 38, 93 and 109, and index 48 is byte 62. Replies: 24
+        // values and ACK 25, 48 values and ACK 74, 9 values and ACK 84, 43 values and ACK 128.
         {"register read",
          [](Context &c) {
              readregisters(c.m, c.boxes, c.report);
              return c.report.messages;
          },
+         [](const QDir &) {
+             return L{"regs", "read"};
+         },
          153,
          false,
-         {registerValue(1, 6, 0), tested(25, 32, texts::CommError), registerValue(50, 62, 48),
-          tested(128, 153, texts::CommError)}},
-        // Four runs 3 3 2 0 22 start, a value per register [DC4], 3 3 [ACK]: the runs end at 32,
-        // 88, 105 and 156 bytes; register 48 is the 25th value of the second run (63).
+         {{1, 6, valueOf(6, 0), valueOf(7, 1)},
+          {25, 32, waitFor(32, texts::CommError), valueOf(38, 24)},
+          {50, 62, valueOf(62, 48), valueOf(63, 49)},
+          {74, 87, waitFor(87, texts::CommError), valueOf(93, 72)},
+          {84, 103, waitFor(103, texts::CommError), valueOf(109, 81)},
+          {128, 153, waitFor(153, texts::CommError), Ends}}},
+        // Four runs 3 3 2 0 22 start, a value per register [DC4], 3 3 [ACK]: the runs' first
+        // values are bytes 7, 39, 95 and 112, and they end at 32, 88, 105 and 156; register 48 is
+        // the 25th value of the second run (63). Replies: 24 DC4 and ACK 25, 48 and ACK 74, 9
+        // and ACK 84, 43 and ACK 128.
         {"register write",
          [](Context &c) {
              c.boxes.texts.fill(QStringLiteral("1"));
              writeregisters(c.m, c.boxes, c.report);
              return c.report.messages;
          },
+         [](const QDir &files) {
+             return L{"regs", "write", onesFile(files)};
+         },
          156,
          false,
-         {tested(1, 7, texts::NoDc4), tested(50, 63, texts::NoDc4),
-          tested(128, 156, texts::CommError)}},
+         {{1, 7, waitFor(7, texts::NoDc4), waitFor(8, texts::NoDc4)},
+          {25, 32, waitFor(32, texts::CommError), waitFor(39, texts::NoDc4)},
+          {50, 63, waitFor(63, texts::NoDc4), waitFor(64, texts::NoDc4)},
+          {74, 88, waitFor(88, texts::CommError), waitFor(95, texts::NoDc4)},
+          {84, 105, waitFor(105, texts::CommError), waitFor(112, texts::NoDc4)},
+          {128, 156, waitFor(156, texts::CommError), Ends}}},
         // 3 3 2 0 23 [DC4] 3 3 [ACK].
         {"initialise",
          [](Context &c) {
              initmodule(c.m, c.boxes, c.report);
              return c.report.messages;
          },
+         [](const QDir &) { return L{"init"}; },
          7,
          false,
-         {tested(1, 5, texts::NoDc4), tested(2, 7, texts::CommError)}},
+         {{1, 5, waitFor(5, texts::NoDc4), waitFor(7, texts::CommError)},
+          {2, 7, waitFor(7, texts::CommError), Ends}}},
         // 2 0 26 0 15 0 3 3 [ACK].
         {"set attribute",
          [](Context &c) {
              setattribute(c.m, TextAttribute{}, c.report);
              return c.report.messages;
          },
+         [](const QDir &) { return L{"attr", "--size", "0", "--fg", "15", "--bg", "0"}; },
          8,
          true,
-         {tested(1, 8, texts::NoAck)}},
+         {{1, 8, waitFor(8, texts::NoAck), Ends}}},
         // 2 0 25 0 0 3 3 [ACK].
         {"set position",
          [](Context &c) {
              setposition(c.m, 0, 0, c.report);
              return c.report.messages;
          },
+         [](const QDir &) {
+             return L{"pos", "0", "0"};
+         },
          7,
          true,
-         {tested(1, 7, texts::NoAck)}},
+         {{1, 7, waitFor(7, texts::NoAck), Ends}}},
         // 2 0 27 [DC4] 3 3 [ACK].
         {"clear display",
          [](Context &c) {
              cleardisplay(c.m, c.report);
              return c.report.messages;
          },
+         [](const QDir &) { return L{"clear"}; },
          5,
          true,
-         {tested(1, 3, texts::NoDc4CharacterMode), tested(2, 5, texts::NoAck)}},
+         {{1, 3, waitFor(3, texts::NoDc4CharacterMode), waitFor(5, texts::NoAck)},
+          {2, 5, waitFor(5, texts::NoAck), Ends}}},
         // 3 3 2 0 24, codes 30..255 each [DC4] (the code c goes out as byte c - 24), 3 3 [ACK].
         {"character set",
          [](Context &c) {
              displaycharset(c.m, c.report);
              return c.report.messages;
          },
+         [](const QDir &) { return L{"charset"}; },
          233,
          true,
-         {tested(1, 6, texts::NoDc4CharacterMode), tested(113, 118, texts::NoDc4CharacterMode),
-          tested(227, 233, texts::NoAck)}},
+         {{1, 6, waitFor(6, texts::NoDc4CharacterMode), waitFor(7, texts::NoDc4CharacterMode)},
+          {113, 118, waitFor(118, texts::NoDc4CharacterMode),
+           waitFor(119, texts::NoDc4CharacterMode)},
+          {227, 233, waitFor(233, texts::NoAck), Ends}}},
         // 3 3 2 0 24, H e l l o each [DC4], 3 3 [ACK].
         {"send text",
          [](Context &c) {
              sendtext(c.m, QStringLiteral("Hello"), c.report);
              return c.report.messages;
          },
+         [](const QDir &) {
+             return L{"text", "Hello"};
+         },
          12,
          true,
-         {tested(1, 6, texts::NoDc4CharacterMode), tested(3, 8, texts::NoDc4CharacterMode),
-          tested(6, 12, texts::NoAck)}},
+         {{1, 6, waitFor(6, texts::NoDc4CharacterMode), waitFor(7, texts::NoDc4CharacterMode)},
+          {3, 8, waitFor(8, texts::NoDc4CharacterMode), waitFor(9, texts::NoDc4CharacterMode)},
+          {6, 12, waitFor(12, texts::NoAck), Ends}}},
     };
     return table;
 }
+
+// How a case ends.
+struct Expected {
+    QStringList shown;
+    qint64 sent = 0;                   // bytes the simulator received
+    int box = -1;                      // a register box whose value the fault decides, or -1
+    int value = -1;                    // its value; -1: the value the module holds
+    int missedWaits = 0;               // reply waits that time out
+    std::chrono::milliseconds held{0}; // how long a reply the exchange waits for is held back
+};
+
+Expected expected(const ExchangeCase &x, const ReplyPoint &at, Fault fault)
+{
+    Expected e;
+    e.sent = x.total;
+    const Step &step = at.step;
+    const bool value = step.registerAt >= 0;
+    const auto failsAt = [&](const Step &s, const QString &shown) {
+        e.shown = QStringList{shown};
+        e.sent = s.waitedAt;
+    };
+    const auto taken = [&](quint8 byte) {
+        if (value) {
+            e.box = step.registerAt;
+            e.value = byte;
+        } else if (x.namesReply) {
+            failsAt(step, replyName(byte));
+        } else {
+            failsAt(step, step.message);
+        }
+    };
+    switch (fault) {
+    case NoReply:
+    case Late:
+        e.missedWaits = 1;
+        taken(NOREPLY);
+        break;
+    case Nak:
+        taken(NAK);
+        break;
+    case Wrong:
+        taken(WrongByte);
+        break;
+    case Extra:
+        // The extra byte comes in the reply's chunk and is dropped with the rest of it.
+        if (value)
+            e.box = step.registerAt;
+        break;
+    case Apart:
+        // The stray byte is the next step's reply; the next reply, in its chunk, is dropped.
+        e.held = ApartBy;
+        if (at.next.registerAt >= 0) {
+            e.box = at.next.registerAt;
+            e.value = StrayByte;
+        } else if (at.next.waitedAt >= 0) {
+            failsAt(at.next, at.next.message);
+        }
+        break;
+    case Hangup:
+        e.shown = QStringList{step.message};
+        e.sent = at.trigger;
+        break;
+    case FaultCount:
+        break;
+    }
+    return e;
+}
+
+// A register's value as its box shows it: colour levels keep their high four bits.
+QString boxText(int index, quint8 value)
+{
+    if (index >= ColourFirst && index < ColourFirst + ColourComponents)
+        value &= ColourLevelMask;
+    return registerText(value);
+}
+
+// The value tavikctl regs read printed for a register: "index<TAB>name<TAB>value" lines.
+QString printedValue(const QString &out, int index)
+{
+    const QString start = QString::number(index) + QLatin1Char('\t');
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(start))
+            return line.section(QLatin1Char('\t'), -1);
+    }
+    return QString();
+}
+
+// tavikctl waits its fixed reply wait, far longer than these cases' wait: a missing reply would
+// take it seconds a case, and a late one would come in time for it.
+bool ctlRuns(Fault fault)
+{
+    return fault != NoReply && fault != Late;
+}
+
+// Initialise: 3 3 2 0 23 [DC4] 3 3 [ACK].
+constexpr qint64 InitBytes = 7;
 
 } // namespace
 
 class TestFaultMatrix : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void faultAtReply_data();
     void faultAtReply();
+
+private:
+    QTemporaryDir m_files;
 };
+
+void TestFaultMatrix::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    // The premise of the compressed upload's byte counts.
+    QCOMPARE(compressStream(compressibleData()),
+             QByteArray::fromHex("42110040") + distinctBytes(64, 0x20));
+    const QDir files(m_files.path());
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto bmp = [](const QByteArray &flat, int row) {
+        return bitmapOf(row, int(flat.size() / row), 8, imageOf(flat, row).Pixels);
+    };
+    QVERIFY(write(uploadFile(files), bmp(uploadData(), UploadRow)));
+    QVERIFY(write(groupsFile(files), bmp(groupsData(), GroupsRow)));
+    QVERIFY(write(compressibleFile(files), bmp(compressibleData(), UploadRow)));
+    QVERIFY(write(onesFile(files), QByteArray("01").repeated(RegisterCount)));
+}
 
 void TestFaultMatrix::faultAtReply_data()
 {
@@ -266,10 +555,16 @@ void TestFaultMatrix::faultAtReply_data()
     QTest::addColumn<int>("fault");
     for (int e = 0; e < exchanges().size(); ++e) {
         const ExchangeCase &x = exchanges().at(e);
-        for (int p = 0; p < x.points.size(); ++p)
-            for (int f = 0; f < FaultCount; ++f)
-                QTest::addRow("%s, reply %d, %s", x.name, x.points.at(p).reply, Faults[f].name)
+        for (int p = 0; p < x.points.size(); ++p) {
+            for (int f = 0; f < FaultCount; ++f) {
+                // A register value that comes late is taken by a later register's wait, or not,
+                // as the timing falls: no outcome to hold the read to.
+                if (f == Late && x.points.at(p).step.registerAt >= 0)
+                    continue;
+                QTest::addRow("%s, reply %d, %s", x.name, x.points.at(p).reply, FaultNames[f])
                     << e << p << f;
+            }
+        }
     }
 }
 
@@ -280,10 +575,10 @@ void TestFaultMatrix::faultAtReply()
     QFETCH(int, fault);
     const ExchangeCase &x = exchanges().at(exchange);
     const ReplyPoint &at = x.points.at(point);
+    const Expected e = expected(x, at, Fault(fault));
+    const QStringList options = simOptions(Fault(fault), at.reply, at.trigger);
 
-    // The line drops once the byte that asks for the reply is in, before the module answers it.
-    const qint64 faultAt = fault == Hangup ? at.trigger : at.reply;
-    SimProcess sim({QString::fromLatin1(Faults[fault].option), QString::number(faultAt)});
+    SimProcess sim(options);
     QVERIFY(!sim.device().isEmpty());
     PtyLink link(sim.device());
     link.m.setReplyTimeouts(ReplyWait, ReplyWait);
@@ -297,35 +592,54 @@ void TestFaultMatrix::faultAtReply()
     const QStringList shown = x.run(context);
     const auto elapsed = std::chrono::milliseconds(clock.elapsed());
     const bool portOpen = link.m.portOpen();
-    const QJsonObject state = sim.stop();
 
-    // Where the host stops sending: at the failed step, unless the reply is not tested.
-    const bool untestedValue = at.registerAt >= 0;
-    qint64 sent = x.total;
-    if (fault == Hangup)
-        sent = at.trigger;
-    else if (fault != Extra && !untestedValue)
-        sent = at.waitedAt;
-    const QString expected = at.shown.at(size_t(fault));
-    const int waitsMissed = fault == NoReply ? 1 : 0;
-
-    QCOMPARE(shown, expected.isEmpty() ? QStringList() : QStringList{expected});
-    QCOMPARE(state.value(QStringLiteral("received")).toInteger(), sent);
+    QCOMPARE(shown, e.shown);
     QCOMPARE(portOpen, x.portLeftOpen && fault != Hangup);
-    QVERIFY2(elapsed < ReplyWait * (waitsMissed + 1) + HangSlack,
+    const auto waits = ReplyWait * e.missedWaits;
+    QVERIFY2(elapsed >= waits && elapsed < waits + e.held + Slack,
              qPrintable(QStringLiteral("took %1 ms").arg(elapsed.count())));
 
-    if (untestedValue) {
-        const QJsonArray registers = state.value(QStringLiteral("registers")).toArray();
-        const auto held = quint8(registers.at(at.registerAt).toInt());
-        // A missing value reads 0; NAK and the wrong byte are values like any other. Colour
-        // levels keep their high four bits.
-        const quint8 values[FaultCount] = {0, NAK, 0x55, held, 0};
-        quint8 value = values[fault];
-        if (at.registerAt >= ColourFirst && at.registerAt < ColourFirst + ColourComponents)
-            value &= ColourLevelMask;
-        QCOMPARE(boxes.texts.at(size_t(at.registerAt)), registerText(value));
+    qint64 followUp = 0;
+    if (fault == Late) {
+        // The reply comes once the exchange has given it up: on the port it left open it waits
+        // unread, in a closed port's queue it is dropped at the next opening. Either way the next
+        // exchange takes its own replies.
+        QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("queued")) == QJsonValue(0),
+                                 int(std::chrono::milliseconds(LateLimit).count()));
+        if (x.portLeftOpen)
+            QTRY_VERIFY(link.m.gotreply);
+        RecordingReporter next;
+        PlainRegisterBoxes nextBoxes;
+        QCOMPARE(initmodule(link.m, nextBoxes, next), Outcome::Done);
+        QCOMPARE(next.messages, QStringList());
+        followUp = InitBytes;
     }
+
+    const QJsonObject state = sim.stop();
+    QCOMPARE(state.value(QStringLiteral("received")).toInteger(), e.sent + followUp);
+    const QJsonArray registers = state.value(QStringLiteral("registers")).toArray();
+    const auto boxValue = [&] {
+        return quint8(e.value >= 0 ? e.value : registers.at(e.box).toInt());
+    };
+    if (e.box >= 0)
+        QCOMPARE(boxes.texts.at(size_t(e.box)), boxText(e.box, boxValue()));
+
+    if (!ctlRuns(Fault(fault)))
+        return;
+    SimProcess ctlSim(options);
+    QVERIFY(!ctlSim.device().isEmpty());
+    const tavik::test::Run ctl =
+        tavikctlOn(ctlSim.device(), QStringList{QStringLiteral("--baud"), QStringLiteral("19200")} +
+                                        x.ctl(QDir(m_files.path())));
+    // 0: done; 1: the module failed. The probe's NAK is a module that answered.
+    const bool done = e.shown.isEmpty() || (x.namesReply && fault == Nak);
+    QCOMPARE(ctl.status, done ? 0 : 1);
+    if (!x.namesReply)
+        QCOMPARE(ctl.err,
+                 done ? QString() : QStringLiteral("tavikctl: ") + e.shown.first() + u'\n');
+    QCOMPARE(ctlSim.stop().value(QStringLiteral("received")).toInteger(), e.sent);
+    if (e.box >= 0 && done)
+        QCOMPARE(printedValue(ctl.out, e.box), boxText(e.box, boxValue()));
 }
 
 QTEST_GUILESS_MAIN(TestFaultMatrix)

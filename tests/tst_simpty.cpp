@@ -260,6 +260,7 @@ void TestSimPty::stateAndLink()
     const QJsonObject s = readJson(state);
     QCOMPARE(s[QStringLiteral("device")].toString(), sim.device());
     QCOMPARE(s[QStringLiteral("sent")].toInt(), 2); // the two ACKs
+    QCOMPARE(s[QStringLiteral("queued")].toInt(), 0);
     QCOMPARE(s[QStringLiteral("displayAddress")].toInt(), 70000);
     QCOMPARE(s[QStringLiteral("registers")].toArray()[80].toInt(), 7);
     const QJsonArray frames = s[QStringLiteral("frames")].toArray();
