@@ -28,8 +28,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 using namespace tavik;
 using namespace tavik::test;
@@ -494,6 +497,15 @@ QString boxText(int index, quint8 value)
     return registerText(value);
 }
 
+// What the box a fault decides shows: the value the fault gives it, or the one the module holds.
+QString boxShown(const Expected &e, const QJsonObject &state)
+{
+    if (e.box < 0)
+        return QString();
+    const QJsonArray registers = state.value(QStringLiteral("registers")).toArray();
+    return boxText(e.box, quint8(e.value >= 0 ? e.value : registers.at(e.box).toInt()));
+}
+
 // The value tavikctl regs read printed for a register: "index<TAB>name<TAB>value" lines.
 QString printedValue(const QString &out, int index)
 {
@@ -505,11 +517,38 @@ QString printedValue(const QString &out, int index)
     return QString();
 }
 
-// tavikctl waits its fixed reply wait, far longer than these cases' wait: a missing reply would
-// take it seconds a case, and a late one would come in time for it.
-bool ctlRuns(Fault fault)
+// tavikctl waits its own reply wait, far longer than these cases' wait: a late reply would come
+// in time for it, and the missing replies are waited out side by side (missingReplyInTavikctl).
+bool ctlRunsAlone(Fault fault)
 {
     return fault != NoReply && fault != Late;
+}
+
+QStringList ctlArguments(const ExchangeCase &x, const QDir &files)
+{
+    return QStringList{QStringLiteral("--baud"), QStringLiteral("19200")} + x.ctl(files);
+}
+
+// tavikctl's exit status and standard error, and the bytes the simulator received, against what
+// the exchange showed; for a register read that went through, the value printed for the box.
+// Empty when all agree.
+QString ctlMismatch(const ExchangeCase &x, Fault fault, const Expected &e, const Run &ctl,
+                    qint64 received, const QString &boxValue)
+{
+    // 0: done; 1: the module failed. The probe's NAK is a module that answered.
+    const bool done = e.shown.isEmpty() || (x.namesReply && fault == Nak);
+    const QString err = done ? QString() : QStringLiteral("tavikctl: ") + e.shown.first() + u'\n';
+    if (ctl.status != (done ? 0 : 1))
+        return QStringLiteral("exit status %1").arg(ctl.status);
+    if (!x.namesReply && ctl.err != err)
+        return QStringLiteral("standard error \"%1\"").arg(ctl.err);
+    if (received != e.sent)
+        return QStringLiteral("%1 bytes received").arg(received);
+    if (e.box >= 0 && done && printedValue(ctl.out, e.box) != boxValue)
+        return QStringLiteral("register %1 printed as \"%2\"")
+            .arg(e.box)
+            .arg(printedValue(ctl.out, e.box));
+    return QString();
 }
 
 // Initialise: 3 3 2 0 23 [DC4] 3 3 [ACK].
@@ -523,6 +562,7 @@ private Q_SLOTS:
     void initTestCase();
     void faultAtReply_data();
     void faultAtReply();
+    void missingReplyInTavikctl();
 
 private:
     QTemporaryDir m_files;
@@ -617,29 +657,59 @@ void TestFaultMatrix::faultAtReply()
 
     const QJsonObject state = sim.stop();
     QCOMPARE(state.value(QStringLiteral("received")).toInteger(), e.sent + followUp);
-    const QJsonArray registers = state.value(QStringLiteral("registers")).toArray();
-    const auto boxValue = [&] {
-        return quint8(e.value >= 0 ? e.value : registers.at(e.box).toInt());
-    };
+    const QString boxValue = boxShown(e, state);
     if (e.box >= 0)
-        QCOMPARE(boxes.texts.at(size_t(e.box)), boxText(e.box, boxValue()));
+        QCOMPARE(boxes.texts.at(size_t(e.box)), boxValue);
 
-    if (!ctlRuns(Fault(fault)))
+    if (!ctlRunsAlone(Fault(fault)))
         return;
     SimProcess ctlSim(options);
     QVERIFY(!ctlSim.device().isEmpty());
-    const tavik::test::Run ctl =
-        tavikctlOn(ctlSim.device(), QStringList{QStringLiteral("--baud"), QStringLiteral("19200")} +
-                                        x.ctl(QDir(m_files.path())));
-    // 0: done; 1: the module failed. The probe's NAK is a module that answered.
-    const bool done = e.shown.isEmpty() || (x.namesReply && fault == Nak);
-    QCOMPARE(ctl.status, done ? 0 : 1);
-    if (!x.namesReply)
-        QCOMPARE(ctl.err,
-                 done ? QString() : QStringLiteral("tavikctl: ") + e.shown.first() + u'\n');
-    QCOMPARE(ctlSim.stop().value(QStringLiteral("received")).toInteger(), e.sent);
-    if (e.box >= 0 && done)
-        QCOMPARE(printedValue(ctl.out, e.box), boxText(e.box, boxValue()));
+    const Run ctl = tavikctlOn(ctlSim.device(), ctlArguments(x, QDir(m_files.path())));
+    const qint64 received = ctlSim.stop().value(QStringLiteral("received")).toInteger();
+    const QString mismatch = ctlMismatch(x, Fault(fault), e, ctl, received, boxValue);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("tavikctl: ") + mismatch));
+}
+
+// Every missing reply once more with tavikctl, all at once, since each waits out its 5 s.
+void TestFaultMatrix::missingReplyInTavikctl()
+{
+    struct Job {
+        const ExchangeCase *x;
+        const ReplyPoint *at;
+        std::unique_ptr<SimProcess> sim;
+        std::unique_ptr<QProcess> ctl;
+    };
+    std::vector<Job> jobs;
+    for (const ExchangeCase &x : exchanges()) {
+        for (const ReplyPoint &at : x.points) {
+            Job job{&x, &at,
+                    std::make_unique<SimProcess>(simOptions(NoReply, at.reply, at.trigger)),
+                    std::make_unique<QProcess>()};
+            QVERIFY(!job.sim->device().isEmpty());
+            job.ctl->start(QStringLiteral(TAVIK_CTL_BIN),
+                           QStringList{QStringLiteral("--port"), job.sim->device()} +
+                               ctlArguments(x, QDir(m_files.path())));
+            jobs.push_back(std::move(job));
+        }
+    }
+    for (Job &job : jobs) {
+        const QString name =
+            QStringLiteral("%1, reply %2: ").arg(QLatin1String(job.x->name)).arg(job.at->reply);
+        QVERIFY2(job.ctl->waitForFinished(int(std::chrono::milliseconds(RunLimit).count())),
+                 qPrintable(name + QStringLiteral("tavikctl did not end")));
+        Run ctl;
+        if (job.ctl->exitStatus() == QProcess::NormalExit)
+            ctl.status = job.ctl->exitCode();
+        ctl.out = QString::fromLocal8Bit(job.ctl->readAllStandardOutput());
+        ctl.err = QString::fromLocal8Bit(job.ctl->readAllStandardError());
+        const Expected e = expected(*job.x, *job.at, NoReply);
+        const QJsonObject state = job.sim->stop();
+        const QString mismatch =
+            ctlMismatch(*job.x, NoReply, e, ctl,
+                        state.value(QStringLiteral("received")).toInteger(), boxShown(e, state));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(name + mismatch));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFaultMatrix)
