@@ -73,6 +73,7 @@ class TestWireTrace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void knownExchanges();
+    void lineEndsOnAThree();
     void tavikctlAppendsToTheFile();
     void unopenableTraceFile_data();
     void unopenableTraceFile();
@@ -147,6 +148,31 @@ void TestWireTrace::knownExchanges()
         "-  open COM1 at 19200 baud",
         "!  no reply within 300 ms",
         "-  close",
+    };
+    QCOMPARE(untimed(buffer.data()), expected);
+}
+
+// A line that ends on a 3 (a wait, or the trace's end, before the byte that pairs it) says so
+// rather than leaving the 3 without a word.
+void TestWireTrace::lineEndsOnAThree()
+{
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    {
+        WireTrace trace(&buffer);
+        trace.sent(ETX);
+        trace.waiting();
+        for (const quint8 b : {3, 2, 0, 17, 3})
+            trace.sent(b);
+        trace.waiting();
+        for (const quint8 b : {0, 3})
+            trace.sent(b);
+    }
+    const QStringList expected = {
+        ">  03  a 3 that the next byte explains",
+        ">  03 02 00 11 03  lead pair, STX, address 0, CMD_WRITEMEM, a 3 that the next byte "
+        "explains",
+        ">  00 03  arguments 03, a 3 that the next byte explains",
     };
     QCOMPARE(untimed(buffer.data()), expected);
 }

@@ -94,4 +94,9 @@ std::optional<quint8> FrameParser::command() const
     return m_command;
 }
 
+bool FrameParser::threePending() const
+{
+    return m_state == State::LeadEtx || m_state == State::Escape;
+}
+
 } // namespace tavik

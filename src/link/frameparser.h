@@ -50,6 +50,9 @@ public:
     bool inFrame() const;
     // The open frame's command, once its command byte is in.
     std::optional<quint8> command() const;
+    // A 3 is in whose meaning the next byte gives (the first of a lead or end pair, or an
+    // escape), so push gave no event for it yet.
+    bool threePending() const;
 
 private:
     // Idle between frames; LeadEtx after a 3 there; Address right after STX; Body for the

@@ -236,6 +236,9 @@ void WireTrace::endSentLine()
     if (m_sentBytes.isEmpty())
         return;
     flushArguments();
+    // The line ends between a 3 and the byte that tells what it is.
+    if (m_parser.threePending())
+        m_meaning << QStringLiteral("a 3 that the next byte explains");
     line('>', hexBytes(m_sentBytes) + QStringLiteral("  ") + m_meaning.join(QStringLiteral(", ")),
          m_sentAt);
     m_sentBytes.clear();
