@@ -79,6 +79,13 @@ QString choiceList(const OptionRow &option)
     return listed(words);
 }
 
+// The refusal of a value typed for what: "upload: --mem takes a whole number from 0 to 16777215,
+// not "1.5"".
+void refuseValue(const QString &what, const QString &rule, const QString &text)
+{
+    messageLine() << what << " takes " << rule << ", not " << quotedValue(text) << Qt::endl;
+}
+
 // "--mem ADDRESS"; "--dither [MODE]" for an option that may stand without its value.
 QString optionWithValue(const OptionRow &option)
 {
@@ -207,7 +214,7 @@ std::optional<qint64> readNumber(const QString &what, const NumberRule &rule, co
     const std::optional<qint64> value = exactWhole(text);
     if (value && rule.allows(*value))
         return value;
-    messageLine() << what << " takes " << rule.text() << ", not " << quotedValue(text) << Qt::endl;
+    refuseValue(what, rule.text(), text);
     return std::nullopt;
 }
 
@@ -225,7 +232,7 @@ std::optional<QSize> readSize(const QString &what, const SizeRule &rule, const Q
                 return size;
         }
     }
-    messageLine() << what << " takes " << rule.text() << ", not " << quotedValue(text) << Qt::endl;
+    refuseValue(what, rule.text(), text);
     return std::nullopt;
 }
 
@@ -290,8 +297,7 @@ std::optional<CommandLine> CommandLine::read(const QString &context,
                 ok = false;
         }
         if (!option.choices.empty() && !isChoice(option, value)) {
-            messageLine() << what << " takes " << choiceList(option) << ", not "
-                          << quotedValue(value) << Qt::endl;
+            refuseValue(what, choiceList(option), value);
             ok = false;
         }
     }
@@ -375,8 +381,8 @@ QString synopsis(const CommandRow &command)
     for (const OptionRow &option : command.options) {
         if (shown.count(QLatin1String(option.name)))
             continue;
-        // Options that go only one without the other stand together: a group as "[A | B]",
-        // required options and the one that may stand in for them as "(A B | C)".
+        // Options of which only one may be given stand together: a group as "[A | B]", required
+        // options and the one that may stand in for them as "(A B | C)".
         QStringList together;
         QString standIn;
         for (const OptionRow &other : command.options) {
