@@ -282,20 +282,17 @@ std::optional<CommandLine> CommandLine::read(const QString &context,
         const QString value = set ? parser.value(name) : option.fallback;
         line.m_values[name] = value;
         const QString what = prefix + optionName(option);
-        if (option.number) {
-            const std::optional<qint64> number = readNumber(what, *option.number, value);
-            if (number)
-                line.m_numbers[name] = *number;
+        // A value read by its rule is kept; a refused one fails the whole line.
+        const auto keep = [&](const auto &read, auto &values) {
+            if (read)
+                values[name] = *read;
             else
                 ok = false;
-        }
-        if (option.size) {
-            const std::optional<QSize> size = readSize(what, *option.size, value);
-            if (size)
-                line.m_sizes[name] = *size;
-            else
-                ok = false;
-        }
+        };
+        if (option.number)
+            keep(readNumber(what, *option.number, value), line.m_numbers);
+        if (option.size)
+            keep(readSize(what, *option.size, value), line.m_sizes);
         if (!option.choices.empty() && !isChoice(option, value)) {
             refuseValue(what, choiceList(option), value);
             ok = false;

@@ -58,48 +58,31 @@ void tellWhatWasDone(const BmpImage &image, const MemoryRange &memory, bool comp
           << Qt::flush;
 }
 
-int put(const CtlOptions &options, const CommandLine &line)
+// The rest of put, once the rate is settled: the display's size, the refusals that need it, the
+// conversion, the upload and the copy.
+int putOnDisplay(CtlSession &session, const CommandLine &line, const PictureRead &read,
+                 ConvertSettings settings, const QPoint &at)
 {
     const QString path = line.words().first();
-    // An empty name is no file.
-    if (path.isEmpty())
-        return line.usage();
-    std::optional<ConvertSettings> settings = conversionSettings("put", line);
-    if (!settings)
-        return ExitUsage;
-    const QPoint at(int(*line.number("x")), int(*line.number("y")));
-    // Needs no display, so it is refused before anything is sent.
-    if (const QString why = byteRefusal(at.x(), settings->depth); !why.isEmpty())
-        return refuse(why);
-    const PictureRead read = readPicture(path);
-    if (!read.ok())
-        return refuse(read.error);
-
-    CtlSession session(options);
-    if (!session.valid())
-        return ExitUsage;
-    int status = ExitOk;
-    if (!settleBaud(session, options, &status))
-        return status;
     std::optional<QSize> size = line.size("display");
     if (!size) {
         size = readDisplaySize(session.link(), session.reporter);
         if (!size)
             return ExitModule;
     }
-    const DisplayGeometry display{size->width(), size->height(), settings->depth};
+    const DisplayGeometry display{size->width(), size->height(), settings.depth};
 
     // Without a size option the picture keeps its size where it fits and is shrunk to the room
     // from (X, Y) where it does not.
-    if (settings->sizeMode == SizeMode::AsItIs) {
-        settings->sizeMode = SizeMode::Shrink;
-        settings->target = display.roomFrom(at);
+    if (settings.sizeMode == SizeMode::AsItIs) {
+        settings.sizeMode = SizeMode::Shrink;
+        settings.target = display.roomFrom(at);
     }
     const PlacementResult placed =
-        placePicture(display, convertedSize(read.picture.size(), *settings), at);
+        placePicture(display, convertedSize(read.picture.size(), settings), at);
     if (!placed.ok())
         return refuse(placed.refusal);
-    const ConvertResult converted = convertRead(path, read.picture, *settings);
+    const ConvertResult converted = convertRead(path, read.picture, settings);
     if (!converted.ok())
         return refuse(converted.error);
     ImageDocument document;
@@ -116,7 +99,7 @@ int put(const CtlOptions &options, const CommandLine &line)
     const ImageBoxes boxes{QString::number(memory.first), QString::number(placement.displayAddress),
                            QString::number(placement.blockWidth),
                            QString::number(placement.blockHeight), compressed};
-    status = outcomeStatus(sendimage(session.link(), document, boxes, session.reporter));
+    int status = outcomeStatus(sendimage(session.link(), document, boxes, session.reporter));
     if (status != ExitOk)
         return status;
     status = outcomeStatus(transferimage(session.link(), boxes, session.reporter));
@@ -124,6 +107,28 @@ int put(const CtlOptions &options, const CommandLine &line)
         return status;
     tellWhatWasDone(converted.image, memory, compressed, placement, at, display);
     return ExitOk;
+}
+
+int put(const CtlOptions &options, const CommandLine &line)
+{
+    const QString path = line.words().first();
+    // An empty name is no file.
+    if (path.isEmpty())
+        return line.usage();
+    const std::optional<ConvertSettings> settings = conversionSettings("put", line);
+    if (!settings)
+        return ExitUsage;
+    const QPoint at(int(*line.number("x")), int(*line.number("y")));
+    // Needs no display, so it is refused before anything is sent.
+    if (const QString why = byteRefusal(at.x(), settings->depth); !why.isEmpty())
+        return refuse(why);
+    const PictureRead read = readPicture(path);
+    if (!read.ok())
+        return refuse(read.error);
+
+    return withModule(options, [&](CtlSession &session) {
+        return putOnDisplay(session, line, read, *settings, at);
+    });
 }
 
 } // namespace

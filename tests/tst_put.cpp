@@ -51,6 +51,12 @@ QByteArray hostBytes(const QString &tracePath)
     return bytes;
 }
 
+// "--x 40 --y 20" as its words.
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
 // A display of size, black but for the picture at with its top left at at.
 QImage screenWith(const QSize &size, const QImage &picture, const QPoint &at)
 {
@@ -156,9 +162,6 @@ void TestPut::putsThePicture_data()
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QString>("printed"); // %1 and %2: the memory's last address and its bytes
 
-    const auto words = [](const char *text) {
-        return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
-    };
     // 60 pixels at 1 bit are 8 bytes a row; a display row is 40 bytes: 10 x 40 + 16 / 8 = 402.
     QTest::newRow("1 bit at (16, 10), as it is")
         << 1 << QStringList() << QStringList() << words("--x 16 --y 10") << QPoint(16, 10)
@@ -339,9 +342,6 @@ void TestPut::refusals_data()
     QTest::addColumn<int>("sent");        // bytes on the line: none, or the size read's 11
     QTest::addColumn<QString>("message"); // the first line on standard error; DIR/ the test's
 
-    const auto words = [](const char *text) {
-        return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
-    };
     QTest::newRow("x off a byte at 4 bits")
         << words("--x 41") << 0
         << "tavikctl: The picture cannot start at x 41: at 4 bits per pixel x must fall on a "
