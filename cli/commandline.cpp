@@ -7,8 +7,10 @@
 #include "link/rates.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace tavik {
 
@@ -56,16 +58,50 @@ QString flagName(const char *name)
     return QLatin1String(std::strlen(name) == 1 ? "-" : "--") + QLatin1String(name);
 }
 
+// Two names of the tables alike; a missing name is like none.
+bool sameName(const char *a, const char *b)
+{
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+bool isChoice(const OptionRow &option, const QString &word)
+{
+    return std::any_of(option.choices.begin(), option.choices.end(),
+                       [&](const char *choice) { return word == QLatin1String(choice); });
+}
+
+// "none, diffuse or ordered"
+QString choiceList(const OptionRow &option)
+{
+    QStringList words;
+    for (const char *choice : option.choices)
+        words << QLatin1String(choice);
+    return listed(words);
+}
+
+// The refusal of a value typed for what: "upload: --mem takes a whole number from 0 to 16777215,
+// not "1.5"".
+void refuseValue(const QString &what, const QString &rule, const QString &text)
+{
+    messageLine() << what << " takes " << rule << ", not " << quotedValue(text) << Qt::endl;
+}
+
+// "--mem ADDRESS"; "--dither [MODE]" for an option that may stand without its value.
+QString optionWithValue(const OptionRow &option)
+{
+    QString text = optionName(option);
+    if (option.value)
+        text += (option.alone ? QStringLiteral(" [%1]") : QStringLiteral(" %1"))
+                    .arg(QLatin1String(option.value));
+    return text;
+}
+
 // "  --mem ADDRESS   " and its text, the texts lined up after the longest name.
 QString optionLines(const std::vector<OptionRow> &options)
 {
     std::vector<std::pair<QString, QString>> rows;
-    for (const OptionRow &option : options) {
-        QString name = optionName(option);
-        if (option.value)
-            name += u' ' + QLatin1String(option.value);
-        rows.emplace_back(name, optionHelp(option));
-    }
+    for (const OptionRow &option : options)
+        rows.emplace_back(optionWithValue(option), optionHelp(option));
     rows.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("this help"));
     qsizetype width = 0;
     for (const auto &row : rows)
@@ -127,6 +163,43 @@ QString NumberRule::text() const
     return values();
 }
 
+bool SizeRule::allows(const QSize &size) const
+{
+    return size.width() >= min.width() && size.width() <= max.width() &&
+           size.height() >= min.height() && size.height() <= max.height() &&
+           size.width() % widthStep == 0;
+}
+
+QString SizeRule::text() const
+{
+    const QString example = QStringLiteral("a width and a height such as 320x240");
+    if (widthStep == 1 && min.width() == min.height() && max.width() == max.height())
+        return QStringLiteral("%1, each from %2 to %3")
+            .arg(example)
+            .arg(min.width())
+            .arg(max.width());
+    return QStringLiteral("%1, the width %2 and the height from %3 to %4")
+        .arg(example, widthText())
+        .arg(min.height())
+        .arg(max.height());
+}
+
+QString SizeRule::values() const
+{
+    if (widthStep == 1 && min.width() == min.height() && max.width() == max.height())
+        return QStringLiteral("W and H from %1 to %2").arg(min.width()).arg(max.width());
+    return QStringLiteral("W %1, H from %2 to %3")
+        .arg(widthText())
+        .arg(min.height())
+        .arg(max.height());
+}
+
+QString SizeRule::widthText() const
+{
+    const QString range = QStringLiteral("from %1 to %2").arg(min.width()).arg(max.width());
+    return widthStep == 1 ? range : QStringLiteral("a multiple of %1 %2").arg(widthStep).arg(range);
+}
+
 QString quotedValue(const QString &text)
 {
     if (text.size() <= MaxQuoted)
@@ -141,7 +214,25 @@ std::optional<qint64> readNumber(const QString &what, const NumberRule &rule, co
     const std::optional<qint64> value = exactWhole(text);
     if (value && rule.allows(*value))
         return value;
-    messageLine() << what << " takes " << rule.text() << ", not " << quotedValue(text) << Qt::endl;
+    refuseValue(what, rule.text(), text);
+    return std::nullopt;
+}
+
+std::optional<QSize> readSize(const QString &what, const SizeRule &rule, const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[ \\t]*([0-9]+)[xX]([0-9]+)[ \\t]*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (match.hasMatch()) {
+        const std::optional<qint64> width = exactWhole(match.capturedView(1));
+        const std::optional<qint64> height = exactWhole(match.capturedView(2));
+        const qint64 limit = std::numeric_limits<int>::max();
+        if (width && height && *width <= limit && *height <= limit) {
+            const QSize size{int(*width), int(*height)};
+            if (rule.allows(size))
+                return size;
+        }
+    }
+    refuseValue(what, rule.text(), text);
     return std::nullopt;
 }
 
@@ -153,7 +244,8 @@ QString numberForms()
 
 QString optionName(const OptionRow &option)
 {
-    return flagName(option.name);
+    return option.longForm ? QStringLiteral("--") + QLatin1String(option.name)
+                           : flagName(option.name);
 }
 
 QString optionHelp(const OptionRow &option)
@@ -161,6 +253,12 @@ QString optionHelp(const OptionRow &option)
     QString text = option.help;
     if (option.number)
         text += QStringLiteral(": ") + option.number->values();
+    if (option.size)
+        text += QStringLiteral(": ") + option.size->values();
+    if (!option.choices.empty())
+        text += QStringLiteral(": ") + choiceList(option);
+    if (option.alone)
+        text += QStringLiteral("; alone: %1").arg(QLatin1String(option.alone));
     if (!option.fallback.isEmpty())
         text += QStringLiteral("; default %1").arg(option.fallback);
     return text;
@@ -183,14 +281,22 @@ std::optional<CommandLine> CommandLine::read(const QString &context,
             continue;
         const QString value = set ? parser.value(name) : option.fallback;
         line.m_values[name] = value;
-        if (!option.number)
-            continue;
-        const std::optional<qint64> number =
-            readNumber(prefix + optionName(option), *option.number, value);
-        if (number)
-            line.m_numbers[name] = *number;
-        else
+        const QString what = prefix + optionName(option);
+        // A value read by its rule is kept; a refused one fails the whole line.
+        const auto keep = [&](const auto &read, auto &values) {
+            if (read)
+                values[name] = *read;
+            else
+                ok = false;
+        };
+        if (option.number)
+            keep(readNumber(what, *option.number, value), line.m_numbers);
+        if (option.size)
+            keep(readSize(what, *option.size, value), line.m_sizes);
+        if (!option.choices.empty() && !isChoice(option, value)) {
+            refuseValue(what, choiceList(option), value);
             ok = false;
+        }
     }
     if (!ok)
         return std::nullopt;
@@ -214,6 +320,14 @@ std::optional<qint64> CommandLine::number(const char *name) const
 {
     const auto found = m_numbers.find(QLatin1String(name));
     if (found == m_numbers.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<QSize> CommandLine::size(const char *name) const
+{
+    const auto found = m_sizes.find(QLatin1String(name));
+    if (found == m_sizes.end())
         return std::nullopt;
     return found->second;
 }
@@ -255,11 +369,34 @@ QString synopsis(const CommandRow &command)
     QStringList parts;
     if (*command.words)
         parts << QLatin1String(command.words);
+    // An option that stands in for others is shown with them.
+    std::set<QString> shown;
     for (const OptionRow &option : command.options) {
-        QString part = optionName(option);
-        if (option.value)
-            part += u' ' + QLatin1String(option.value);
-        parts << (option.required ? part : u'[' + part + u']');
+        if (option.orElse)
+            shown.insert(QLatin1String(option.orElse));
+    }
+    for (const OptionRow &option : command.options) {
+        if (shown.count(QLatin1String(option.name)))
+            continue;
+        // Options of which only one may be given stand together: a group as "[A | B]", required
+        // options and the one that may stand in for them as "(A B | C)".
+        QStringList together;
+        QString standIn;
+        for (const OptionRow &other : command.options) {
+            if (sameName(other.name, option.orElse))
+                standIn = optionWithValue(other);
+            if (sameName(other.group, option.group) || sameName(other.orElse, option.orElse)) {
+                together << optionWithValue(other);
+                shown.insert(QLatin1String(other.name));
+            }
+        }
+        if (option.orElse)
+            parts << QStringLiteral("(%1 | %2)").arg(together.join(u' '), standIn);
+        else if (option.group)
+            parts << u'[' + together.join(QStringLiteral(" | ")) + u']';
+        else
+            parts << (option.required ? optionWithValue(option)
+                                      : u'[' + optionWithValue(option) + u']');
     }
     return parts.join(u' ');
 }
@@ -296,6 +433,24 @@ bool isHelp(const QString &word)
     return word == QLatin1String("--help") || word == QLatin1String("-h");
 }
 
+// args with the value of every option that stands without one written in: "--dither" followed by
+// a word that is not one of its choices becomes "--dither=diffuse". Nothing after "--", which
+// ends the options.
+QStringList withValuesAlone(const CommandRow &command, QStringList args)
+{
+    for (qsizetype i = 0; i < args.size() && args.at(i) != QLatin1String("--"); ++i) {
+        for (const OptionRow &option : command.options) {
+            const QString name = QLatin1String(option.name);
+            const QString &arg = args.at(i);
+            if (!option.alone || (arg != u'-' + name && arg != QStringLiteral("--") + name))
+                continue;
+            if (i + 1 >= args.size() || !isChoice(option, args.at(i + 1)))
+                args[i] = arg + u'=' + QLatin1String(option.alone);
+        }
+    }
+    return args;
+}
+
 // The words and options of args by the command's table; empty, with the refusal printed, when
 // they do not parse or a number is refused. help tells whether help was asked for instead.
 std::optional<CommandLine> parseCommand(const CommandRow &command, const QStringList &args,
@@ -315,7 +470,7 @@ std::optional<CommandLine> parseCommand(const CommandRow &command, const QString
             parsed.setValueName(QLatin1String(option.value));
         parser.addOption(parsed);
     }
-    if (!parser.parse(QStringList{QLatin1String(command.name)} + args)) {
+    if (!parser.parse(QStringList{QLatin1String(command.name)} + withValuesAlone(command, args))) {
         messageLine() << command.name << ": " << parser.errorText() << Qt::endl;
         usageError(command);
         return std::nullopt;
@@ -340,11 +495,24 @@ int runCommand(const CommandRow &command, const CtlOptions &options, const QStri
         return ExitUsage;
     line->m_command = &command;
     bool complete = true;
+    const auto refuse = [&](const QString &why) {
+        messageLine() << command.name << ": " << why << Qt::endl;
+        complete = false;
+    };
     for (const OptionRow &option : command.options) {
-        if (option.required && !line->isSet(option.name)) {
-            messageLine() << command.name << ": " << optionName(option) << " is missing"
-                          << Qt::endl;
-            complete = false;
+        const bool standIn = option.orElse && line->isSet(option.orElse);
+        if (option.required && !line->isSet(option.name) && !standIn)
+            refuse(optionName(option) + QStringLiteral(" is missing"));
+        if (standIn && line->isSet(option.name))
+            refuse(QStringLiteral("%1 and %2 do not go together")
+                       .arg(optionName(option), flagName(option.orElse)));
+    }
+    // Each pair of a group given together, told once.
+    for (auto a = command.options.begin(); a != command.options.end(); ++a) {
+        for (auto b = a + 1; b != command.options.end(); ++b) {
+            if (sameName(a->group, b->group) && line->isSet(a->name) && line->isSet(b->name))
+                refuse(QStringLiteral("%1 and %2 do not go together")
+                           .arg(optionName(*a), optionName(*b)));
         }
     }
     const qsizetype words = line->words().size();

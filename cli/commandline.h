@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,6 +31,25 @@ struct NumberRule {
     QString values() const;
 };
 
+// The sizes a value "WxH" may give: a width and a height in decimal digits, each read by the
+// exact-number rule ("0320x240" is 320 x 240), joined by an x, blanks or tabs around it all.
+struct SizeRule {
+    QSize min{1, 1};
+    QSize max;
+    int widthStep = 1; // the width a multiple of this
+
+    bool allows(const QSize &size) const;
+    // "a width and a height such as 320x240, each from 1 to 32767"; with a width step: "... such
+    // as 320x240, the width a multiple of 8 from 8 to 2048 and the height from 1 to 65536".
+    QString text() const;
+    // As help shows it: "W and H from 1 to 32767"; "W a multiple of 8 from 8 to 2048, H from 1
+    // to 65536".
+    QString values() const;
+
+private:
+    QString widthText() const; // "from 1 to 32767"; "a multiple of 8 from 8 to 2048"
+};
+
 // How a number may be written, for help.
 QString numberForms();
 
@@ -42,14 +62,33 @@ QString quotedValue(const QString &text);
 // ("--address", "upload: --mem", "pos: the row Y"), its rule and the value, and gives nothing.
 std::optional<qint64> readNumber(const QString &what, const NumberRule &rule, const QString &text);
 
-// One option: a flag, or an option with a value, which may be a number.
+// A size the user typed, "WxH", held to its rule. Anything else is refused on standard error with
+// a message naming what the size is for ("put: --display"), its rule and the value, and gives
+// nothing.
+std::optional<QSize> readSize(const QString &what, const SizeRule &rule, const QString &text);
+
+// One option: a flag, or an option with a value, which may be a number, a size or one of a few
+// words.
 struct OptionRow {
-    const char *name;                   // "mem" for --mem; a single letter for -o
-    const char *value = nullptr;        // the value's name in help, "ADDRESS"; none for a flag
-    QString help{};                     // what it is, for help
-    std::optional<NumberRule> number{}; // a number, and the values it may take
-    QString fallback{};                 // the value when it is not given; empty: none
+    const char *name;                    // "mem" for --mem; a single letter for -o
+    const char *value = nullptr;         // the value's name in help, "ADDRESS"; none for a flag
+    QString help{};                      // what it is, for help
+    std::optional<NumberRule> number{};  // a number, and the values it may take
+    std::optional<SizeRule> size{};      // a size "WxH", and the sizes it may give
+    std::vector<const char *> choices{}; // when not empty, the words the value may be
+    // With choices: the value of the option given without one ("--dither" is "--dither
+    // diffuse"). A word after the option is its value only when it is one of the choices.
+    const char *alone = nullptr;
+    QString fallback{}; // the value when it is not given; empty: none
     bool required = false;
+    // A required option that this other option may stand in for; the two do not go together
+    // (show's --width and --height, or --from).
+    const char *orElse = nullptr;
+    // Options of one group do not go together ("--fit", "--fill" and "--stretch": "size").
+    const char *group = nullptr;
+    // A single letter written with two dashes all the same: put's "--x" and "--y", which name a
+    // coordinate rather than stand short for a word.
+    bool longForm = false;
 };
 
 // "--mem" or "-o".
@@ -74,6 +113,8 @@ public:
     QString value(const char *name) const;
     // A number option's value, given or fallen back on; empty when neither.
     std::optional<qint64> number(const char *name) const;
+    // A size option's value, given or fallen back on; empty when neither.
+    std::optional<QSize> size(const char *name) const;
     // The refusal of words the command does not take, as usageError. ExitUsage.
     int usage() const;
 
@@ -83,6 +124,7 @@ private:
     QStringList m_words;
     std::map<QString, QString> m_values;
     std::map<QString, qint64> m_numbers;
+    std::map<QString, QSize> m_sizes;
     std::set<QString> m_set;
 };
 

@@ -6,6 +6,7 @@
 #include "cli/ctl.h"
 #include "cli/imagecommands.h"
 #include "cli/portcommands.h"
+#include "cli/putcommand.h"
 #include "cli/regcommands.h"
 #include "cli/session.h"
 #include "cli/textcommands.h"
@@ -29,9 +30,10 @@ namespace {
 const std::vector<CommandRow> &commands()
 {
     static const std::vector<CommandRow> table = {
-        portsCommand(),   probeCommand(), searchCommand(), infoCommand(), compressCommand(),
-        uploadCommand(),  showCommand(),  regsCommand(),   initCommand(), textCommand(),
-        charsetCommand(), clearCommand(), attrCommand(),   posCommand(),  convertCommand(),
+        portsCommand(),    probeCommand(),  searchCommand(), infoCommand(),
+        compressCommand(), uploadCommand(), showCommand(),   putCommand(),
+        regsCommand(),     initCommand(),   textCommand(),   charsetCommand(),
+        clearCommand(),    attrCommand(),   posCommand(),    convertCommand(),
     };
     return table;
 }

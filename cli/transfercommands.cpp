@@ -8,6 +8,7 @@
 #include "image/progressmeter.h"
 #include "link/protocol.h"
 
+#include <QDir>
 #include <chrono>
 #include <unistd.h>
 
@@ -74,8 +75,6 @@ private:
     ProgressMeter m_meter;
 };
 
-// Where a block may be stored and shown: the 24-bit addresses of the module's memory and display.
-const NumberRule AddressRule{0, MaxAddress24};
 // A block's width and height travel as 16-bit counts less one.
 const NumberRule BlockSideRule{1, qint64(MaxCount16) + 1};
 
@@ -107,8 +106,24 @@ int show(const CtlOptions &options, const CommandLine &line)
     const auto text = [&](const char *name) {
         return QString::number(*line.number(name));
     };
-    const ImageBoxes boxes{text("mem"), text("disp"), text("width"), text("height"),
-                           line.isSet("compressed")};
+    ImageBoxes boxes{text("mem"), text("disp"), QString(), QString(), line.isSet("compressed")};
+    if (line.isSet("from")) {
+        // The block a bitmap chosen with "File..." fills in: its row bytes by its rows.
+        const QString file = line.value("from");
+        const std::optional<BmpImage> image = loadBitmap(file);
+        if (!image)
+            return ExitUsage;
+        if (image->RowBytes < 1 || image->Height < 1) {
+            messageLine() << "show: " << QDir::toNativeSeparators(file)
+                          << " has no pixels, so it gives no block" << Qt::endl;
+            return ExitUsage;
+        }
+        boxes.blockX = QString::number(image->RowBytes);
+        boxes.blockY = QString::number(image->Height);
+    } else {
+        boxes.blockX = text("width");
+        boxes.blockY = text("height");
+    }
     return withModule(options, [&](CtlSession &session) {
         TransferReporter reporter(false);
         return outcomeStatus(transferimage(session.link(), boxes, reporter));
@@ -116,6 +131,11 @@ int show(const CtlOptions &options, const CommandLine &line)
 }
 
 } // namespace
+
+NumberRule addressRule()
+{
+    return {0, MaxAddress24};
+}
 
 CommandRow uploadCommand()
 {
@@ -130,7 +150,7 @@ CommandRow uploadCommand()
             .options = {{.name = "mem",
                          .value = "ADDRESS",
                          .help = "the memory address it is stored from",
-                         .number = AddressRule,
+                         .number = addressRule(),
                          .fallback = QStringLiteral("0")},
                         {.name = "compressed", .help = "compress it first, as \"Compress Data\""},
                         {.name = "progress",
@@ -149,30 +169,39 @@ CommandRow showCommand()
             .summary = "copy a stored block to the display",
             .description = "Has the module copy the block of --width bytes by --height rows from "
                            "its memory at --mem to its display at --disp, expanding it on the way "
-                           "with --compressed, as \"Transfer image to display\" does.",
+                           "with --compressed, as \"Transfer image to display\" does. --from "
+                           "takes the width and the height from a bitmap instead: its row bytes "
+                           "(without padding) and its rows, as loading it fills in \"Block "
+                           "Size\".",
             .options = {{.name = "mem",
                          .value = "ADDRESS",
                          .help = "the memory address of the block",
-                         .number = AddressRule,
+                         .number = addressRule(),
                          .fallback = QStringLiteral("0")},
                         {.name = "disp",
                          .value = "ADDRESS",
                          .help = "the display address it goes to",
-                         .number = AddressRule,
+                         .number = addressRule(),
                          .fallback = QStringLiteral("0")},
                         {.name = "width",
                          .value = "BYTES",
                          .help = "the block's width in bytes",
                          .number = BlockSideRule,
-                         .required = true},
+                         .required = true,
+                         .orElse = "from"},
                         {.name = "height",
                          .value = "ROWS",
                          .help = "the block's height in rows",
                          .number = BlockSideRule,
-                         .required = true},
+                         .required = true,
+                         .orElse = "from"},
+                        {.name = "from",
+                         .value = "FILE.bmp",
+                         .help = "the block's width and height from this bitmap"},
                         {.name = "compressed", .help = "the block is a compressed stream"}},
             .examples = {"tavikctl --baud 19200 show --mem 0x10000 --width 160 --height 240 "
-                         "--compressed"},
+                         "--compressed",
+                         "tavikctl show --disp 3220 --from photo.bmp"},
             .module = true,
             .run = show};
 }

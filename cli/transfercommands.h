@@ -9,8 +9,13 @@ namespace tavik {
 // the address, as "Send image to EEprom" does.
 CommandRow uploadCommand();
 
-// tavikctl show [--mem ADDRESS] [--disp ADDRESS] --width N --height N [--compressed]: has the
-// module copy a stored block to its display, as "Transfer image to display" does.
+// tavikctl show [--mem ADDRESS] [--disp ADDRESS] (--width N --height N | --from FILE.bmp)
+// [--compressed]: has the module copy a stored block to its display, as "Transfer image to
+// display" does; --from takes the block's width and height from a bitmap, as loading it fills in
+// "Block Size".
 CommandRow showCommand();
+
+// The 24-bit addresses of the module's memory and display, as upload, show and put take them.
+NumberRule addressRule();
 
 } // namespace tavik

@@ -313,9 +313,14 @@ void TestInstall::completion_data()
         << QStringList{"tavikctl", "--port", "COM2", "regs", ""} << QStringList{"read", "write"};
     QTest::newRow("regs after --address=")
         << QStringList{"tavikctl", "--address", "=", "3", "regs", "w"} << QStringList{"write"};
-    QTest::newRow("convert's options")
-        << QStringList{"tavikctl", "convert", "photo.jpg", "-"}
-        << QStringList{"-o", "--depth", "--palette", "--fit", "--dither", "--help"};
+    QTest::newRow("convert's options") << QStringList{"tavikctl", "convert", "photo.jpg", "-"}
+                                       << QStringList{"-o",     "--depth",   "--palette", "--fit",
+                                                      "--fill", "--stretch", "--dither",  "--help"};
+    QTest::newRow("dithering") << QStringList{"tavikctl", "put", "photo.jpg", "--dither", ""}
+                               << QStringList{"none", "diffuse", "ordered"};
+    QTest::newRow("an option after --dither")
+        << QStringList{"tavikctl", "convert", "photo.jpg", "--dither", "--f"}
+        << QStringList{"--fit", "--fill"};
     QTest::newRow("depths") << QStringList{"tavikctl", "convert", "photo.jpg", "--depth", ""}
                             << QStringList{"1", "2", "4", "8"};
     QTest::newRow("attribute options")

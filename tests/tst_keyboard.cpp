@@ -473,7 +473,8 @@ void TestKeyboard::heldEnterPressesOnce()
 
 // From the main window by the File menu's mnemonics to the import window; a picture's path typed
 // and Enter; the depth chosen with the arrow keys, X typed; "Put on display" by Enter stores the
-// picture and copies it to the display, and the main window's boxes show where.
+// picture and copies it to the display, and the main window's boxes show where; then again at a
+// point typed after the boxes' Alt keys, by the button's Alt key.
 void TestKeyboard::importWindowToTheDisplay()
 {
     QTemporaryDir tmp;
@@ -518,6 +519,26 @@ void TestKeyboard::importWindowToTheDisplay()
     QCOMPARE(w.module->blocks().size(), 1);
     QCOMPARE(w.module->pixelAt(16, 0), quint8(1));
     QCOMPARE(w.module->pixelAt(15, 0), quint8(0));
+
+    // X and Y typed, each without Enter, and "Put on display" pressed by Alt+U, which leaves the
+    // focus in the Y box: the put takes the typed Y as leaving the box would. The button's Alt
+    // key presses it after a short animation. The import window is brought back first: on this
+    // platform the focus does not return by itself once the "Sending..." window is gone.
+    import->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(import));
+    press(Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(focusName(), QStringLiteral("xBox"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("40"));
+    press(Qt::Key_Y, Qt::AltModifier);
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("20"));
+    press(Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(w.module->blocks().size(), 2);
+    QVERIFY2(w.messages.isEmpty(), qPrintable(w.messages.join(QLatin1Char('\n'))));
+    // 1 bit: 20 rows of 40 bytes and 40 pixels of an eighth of a byte.
+    QCOMPARE(control<QLineEdit>(*w.form1, "Text3")->text(), QStringLiteral("805"));
+    QCOMPARE(w.module->blocks().last().display, 805u);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -248,48 +248,28 @@ QImage blackAndWhite(const QImage &rgb, bool dither)
     return out;
 }
 
-// The size mode and target the settings stand for, tavikctl convert's --fit included.
-struct Sizing {
-    SizeMode mode;
-    QSize target;
-};
-
-Sizing sizingOf(const ConvertSettings &settings)
-{
-    if (settings.sizeMode == SizeMode::AsItIs && !settings.fit.isEmpty())
-        return {SizeMode::Fit, settings.fit};
-    return {settings.sizeMode, settings.target};
-}
-
-Dithering ditheringOf(const ConvertSettings &settings)
-{
-    if (settings.dithering == Dithering::None && settings.dither)
-        return Dithering::Diffuse;
-    return settings.dithering;
-}
-
 // The size a picture is scaled to: the result's size but for Fill, whose scaled picture covers
 // the target and is then cut to it.
-QSize scaledSize(const QSize &picture, const Sizing &sizing)
+QSize scaledSize(const QSize &picture, const ConvertSettings &settings)
 {
-    if (sizing.target.isEmpty())
+    if (settings.target.isEmpty())
         return picture;
     // A very long, thin picture keeps at least one pixel across.
     const auto keepingAspect = [&](Qt::AspectRatioMode mode) {
-        return picture.scaled(sizing.target, mode).expandedTo(QSize(1, 1));
+        return picture.scaled(settings.target, mode).expandedTo(QSize(1, 1));
     };
-    switch (sizing.mode) {
+    switch (settings.sizeMode) {
     case SizeMode::AsItIs:
         break;
     case SizeMode::Fit:
         return keepingAspect(Qt::KeepAspectRatio);
     case SizeMode::Shrink:
-        return picture.boundedTo(sizing.target) == picture ? picture
-                                                           : keepingAspect(Qt::KeepAspectRatio);
+        return picture.boundedTo(settings.target) == picture ? picture
+                                                             : keepingAspect(Qt::KeepAspectRatio);
     case SizeMode::Fill:
         return keepingAspect(Qt::KeepAspectRatioByExpanding);
     case SizeMode::Stretch:
-        return sizing.target;
+        return settings.target;
     }
     return picture;
 }
@@ -359,18 +339,16 @@ std::optional<ColourTable> readColourTable(const QString &path, Reporter &report
 
 QSize convertedSize(const QSize &picture, const ConvertSettings &settings)
 {
-    const Sizing sizing = sizingOf(settings);
-    if (sizing.mode == SizeMode::Fill && !sizing.target.isEmpty())
-        return sizing.target;
-    return scaledSize(picture, sizing);
+    if (settings.sizeMode == SizeMode::Fill && !settings.target.isEmpty())
+        return settings.target;
+    return scaledSize(picture, settings);
 }
 
 QImage convertPicture(const QImage &picture, const ConvertSettings &settings)
 {
     const QList<QRgb> colours = depthColours(settings.depth, settings.lut);
     QImage rgb = opaque(picture, colours.first());
-    const Sizing sizing = sizingOf(settings);
-    if (const QSize size = scaledSize(rgb.size(), sizing); size != rgb.size())
+    if (const QSize size = scaledSize(rgb.size(), settings); size != rgb.size())
         rgb = rgb.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (const QSize size = convertedSize(picture.size(), settings); size != rgb.size())
         rgb = rgb.copy(QRect(
@@ -379,7 +357,7 @@ QImage convertPicture(const QImage &picture, const ConvertSettings &settings)
     // light), not by the colour distance to each grey.
     if (settings.depth <= 2)
         rgb = rgb.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-    const Dithering dithering = ditheringOf(settings);
+    const Dithering dithering = settings.dithering;
     if (settings.depth == 1 && dithering != Dithering::Ordered)
         return blackAndWhite(rgb, dithering == Dithering::Diffuse);
     switch (dithering) {
@@ -552,14 +530,21 @@ PictureRead readPicture(const QString &path)
 
 ConvertResult convertFile(const QString &path, const ConvertSettings &settings)
 {
-    ConvertResult result;
     const PictureRead read = readPicture(path);
     if (!read.ok()) {
+        ConvertResult result;
         result.error = read.error;
         return result;
     }
+    return convertRead(path, read.picture, settings);
+}
+
+ConvertResult convertRead(const QString &path, const QImage &picture,
+                          const ConvertSettings &settings)
+{
+    ConvertResult result;
     const ConvertedPicture converted =
-        convertForModule(read.picture, settings, QStringLiteral("give --fit a smaller size"));
+        convertForModule(picture, settings, QStringLiteral("give --fit a smaller size"));
     if (!converted.ok()) {
         result.error =
             QStringLiteral("Cannot convert \"%1\": %2.").arg(shown(path), converted.refusal);

@@ -16,7 +16,7 @@
 // converted.indexed is the preview at the module's colours; storedBytes() and compressedBytes()
 // the sizes; image what "Load" gives ImageDocument::setBitmap; file() what "Save BMP..." writes.
 //
-// tavikctl convert: convertFile(path, settings).
+// tavikctl convert: convertFile(path, settings); tavikctl put: readPicture, then convertRead.
 
 #include "image/bmpimage.h"
 #include "image/colours.h"
@@ -62,11 +62,6 @@ struct ConvertSettings {
     QSize target; // for every mode but AsItIs; while it is not valid the picture keeps its size
     Dithering dithering = Dithering::None;
     ColourTable lut = defaultColourTable(); // the module's colours, for depth 4
-
-    // tavikctl convert's two options as it sets them today: --fit WxH is Fit to that size,
-    // --dither is Diffuse. Each counts only while sizeMode is AsItIs, or dithering None.
-    QSize fit;
-    bool dither = false;
 };
 
 // The size a picture of size picture takes with settings.
@@ -149,5 +144,9 @@ struct ConvertResult {
 // Reads the picture at path and converts it. A file no image reader takes, or a result too large
 // for the loader, is refused.
 ConvertResult convertFile(const QString &path, const ConvertSettings &settings);
+
+// The same for a picture already read from path (tavikctl put reads it first to size it).
+ConvertResult convertRead(const QString &path, const QImage &picture,
+                          const ConvertSettings &settings);
 
 } // namespace tavik

@@ -68,6 +68,15 @@ std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter
     return range.first;
 }
 
+qint64 uploadBytes(const ImageDocument &document, bool compressed)
+{
+    if (!compressed)
+        return qint64(document.bmpdata().Height) * document.bmpdata().RowBytes;
+    // The stream and the 0 that stands after it in compdata.
+    const qint32 complen = document.complen();
+    return complen > 0 && document.compdata().size() > complen ? complen + 1 : 0;
+}
+
 int sendingMaximum(qint64 total)
 {
     return total <= 100 ? int(total) : 100;
@@ -84,13 +93,11 @@ Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBox
     ExchangeSession session(link, report);
     if (!session.begin())
         return Outcome::NotStarted;
-    // The stream and the 0 that stands after it in compdata.
-    const qint32 complen = document.complen();
-    const qint64 n = complen > 0 && document.compdata().size() > complen ? complen + 1 : 0;
+    const qint64 n = uploadBytes(document, true);
     const auto address = uploadAddress(boxes, n, report);
     if (!address)
         return Outcome::NotStarted;
-    return upload(session, *address, document.compdata().left(n), complen, report);
+    return upload(session, *address, document.compdata().left(n), document.complen(), report);
 }
 
 Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
@@ -99,12 +106,11 @@ Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageB
     ExchangeSession session(link, report);
     if (!session.begin())
         return Outcome::NotStarted;
-    const BmpImage &image = document.bmpdata();
-    const qint64 n = qint64(image.Height) * image.RowBytes;
+    const qint64 n = uploadBytes(document, false);
     const auto address = uploadAddress(boxes, n, report);
     if (!address)
         return Outcome::NotStarted;
-    return upload(session, *address, flatten(image), n, report);
+    return upload(session, *address, flatten(document.bmpdata()), n, report);
 }
 
 Outcome sendimage(Link &link, const ImageDocument &document, const ImageBoxes &boxes,

@@ -30,6 +30,10 @@ struct ImageBoxes {
 // gives nothing; else the address.
 std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter &report);
 
+// The bytes "Send image to EEprom" stores of the document: the compressed stream and the 0 after
+// it, or the flattened bitmap, Height x RowBytes; 0 when there is nothing to store.
+qint64 uploadBytes(const ImageDocument &document, bool compressed);
+
 Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
                        Reporter &report);
 Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,

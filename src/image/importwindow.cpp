@@ -266,11 +266,7 @@ void ImportWindow::buildControls()
         connect(box, &QSpinBox::valueChanged, this, &ImportWindow::targetTyped);
     for (QSpinBox *box : {displayWidth, displayHeight})
         connect(box, &QSpinBox::valueChanged, this, &ImportWindow::displayTyped);
-    connect(displayWidth, &QSpinBox::editingFinished, this, [this] {
-        // A display is a whole number of eighths wide.
-        displayWidth->setValue(
-            std::max(WidthStep, (displayWidth->value() + WidthStep / 2) / WidthStep * WidthStep));
-    });
+    connect(displayWidth, &QSpinBox::editingFinished, this, &ImportWindow::displayWidthLeft);
     for (QSpinBox *box : {xBox, yBox})
         connect(box, &QSpinBox::valueChanged, this, &ImportWindow::pointMoved);
     depthChosen();
@@ -463,8 +459,23 @@ void ImportWindow::targetTyped()
     changed();
 }
 
+void ImportWindow::displayWidthLeft()
+{
+    // A display is a whole number of eighths wide.
+    displayWidth->setValue(
+        std::max(WidthStep, (displayWidth->value() + WidthStep / 2) / WidthStep * WidthStep));
+}
+
 bool ImportWindow::ready()
 {
+    // A number typed into a box counts once the box is left or Enter is pressed. A button pressed
+    // by its Alt key (Alt+U) leaves the focus in the box, so the number is taken here, as leaving
+    // the box would take it.
+    if (auto *box = qobject_cast<QSpinBox *>(focusWidget())) {
+        box->interpretText();
+        if (box == displayWidth)
+            displayWidthLeft();
+    }
     convertNow();
     if (m_picture.isNull()) {
         showMessageBox(this, QStringLiteral("There is no picture yet: type its path and press "

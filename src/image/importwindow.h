@@ -138,6 +138,7 @@ private:
     void convertNow();
     void depthChosen();
     void displayTyped();
+    void displayWidthLeft();
     void pointMoved();
     void targetTyped();
     void showTarget(const QSize &size);
