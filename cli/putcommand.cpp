@@ -66,9 +66,10 @@ int putOnDisplay(CtlSession &session, const CommandLine &line, const PictureRead
     const QString path = line.words().first();
     std::optional<QSize> size = line.size("display");
     if (!size) {
-        size = readDisplaySize(session.link(), session.reporter);
-        if (!size)
-            return ExitModule;
+        const DisplaySizeRead read = readDisplaySize(session.link(), session.reporter);
+        if (read.outcome != Outcome::Done)
+            return outcomeStatus(read.outcome);
+        size = read.size;
     }
     const DisplayGeometry display{size->width(), size->height(), settings.depth};
 

@@ -204,7 +204,9 @@ void TestDisplayGeometry::readSendsOneRunOfThreeIndexes()
         f.module->reg(3 + int(i)) = quint8(registers.at(i));
     f.module->reg(ModuleAddressIndex) = 7;
 
-    QCOMPARE(readDisplaySize(f.m, f.reporter), std::optional<QSize>(size));
+    const DisplaySizeRead read = readDisplaySize(f.m, f.reporter);
+    QCOMPARE(read.outcome, Outcome::Done);
+    QCOMPARE(read.size, size);
     QVERIFY(f.reporter.messages.isEmpty());
     QCOMPARE(f.wire(), hex("03 03 02 07 15 03 00 04 05 03 03"));
     // Each index waits for its value before the next goes out: the input is dropped as each
@@ -220,19 +222,28 @@ void TestDisplayGeometry::readFailures_data()
     QTest::addColumn<int>("at");
     QTest::addColumn<QByteArray>("wire");
     QTest::addColumn<QStringList>("messages");
+    // A module that failed, or one never reached: tavikctl put exits 1 for the first, 2 for the
+    // second.
+    QTest::addColumn<Outcome>("outcome");
 
     const QByteArray whole = hex("03 03 02 00 15 03 00 04 05 03 03");
     const QStringList commError{texts::CommError};
     // Replies: the three values, then ACK.
     QTest::newRow("register 4's value missing")
-        << "no reply" << 2 << hex("03 03 02 00 15 03 00 04") << commError;
-    QTest::newRow("no ACK") << "no reply" << 4 << whole << commError;
-    QTest::newRow("NAK for ACK") << "nak" << 4 << whole << commError;
-    QTest::newRow("no module") << "empty" << 0 << hex("03 03 02 00 15 03 00") << commError;
+        << "no reply" << 2 << hex("03 03 02 00 15 03 00 04") << commError << Outcome::Failed;
+    QTest::newRow("no ACK") << "no reply" << 4 << whole << commError << Outcome::Failed;
+    QTest::newRow("NAK for ACK") << "nak" << 4 << whole << commError << Outcome::Failed;
+    QTest::newRow("no module") << "empty" << 0 << hex("03 03 02 00 15 03 00") << commError
+                               << Outcome::Failed;
     QTest::newRow("address box out of range")
         << "address" << 0 << QByteArray()
         << QStringList{QStringLiteral("The \"Address\" box must hold a whole "
-                                      "number from 0 to 255; it holds \"300\".")};
+                                      "number from 0 to 255; it holds \"300\".")}
+        << Outcome::NotStarted;
+    QTest::newRow("port that does not open")
+        << "no port" << 0 << QByteArray()
+        << QStringList{QStringLiteral("Cannot open COM1: no serial port is mapped to it.")}
+        << Outcome::NotStarted;
 }
 
 // A failed read gives no size, says why once, sends nothing after the step that failed and
@@ -243,6 +254,7 @@ void TestDisplayGeometry::readFailures()
     QFETCH(int, at);
     QFETCH(QByteArray, wire);
     QFETCH(QStringList, messages);
+    QFETCH(Outcome, outcome);
 
     LinkFixture f;
     f.m.setReplyTimeouts(20ms, 20ms);
@@ -252,10 +264,13 @@ void TestDisplayGeometry::readFailures()
         f.module->faults.nakAt = at;
     else if (fault == QLatin1String("empty"))
         f.line.setEmpty(1);
+    else if (fault == QLatin1String("no port"))
+        f.line.setAbsent(1);
     else
         f.host.address = QStringLiteral("300");
 
-    QCOMPARE(readDisplaySize(f.m, f.reporter), std::nullopt);
+    const DisplaySizeRead read = readDisplaySize(f.m, f.reporter);
+    QCOMPARE(read.outcome, outcome);
     QCOMPARE(f.reporter.messages, messages);
     QCOMPARE(f.wire(), wire);
     QVERIFY(!f.m.portOpen());

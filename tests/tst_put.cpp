@@ -80,6 +80,8 @@ private Q_SLOTS:
     void refusals();
     void failures_data();
     void failures();
+    void portThatDoesNotOpen_data();
+    void portThatDoesNotOpen();
     void convertSizes_data();
     void convertSizes();
     void convertDitherWords_data();
@@ -441,6 +443,31 @@ void TestPut::failures()
     for (const QJsonValue frame : sim.stop().value(QStringLiteral("frames")).toArray())
         seen << frame.toObject().value(QStringLiteral("command")).toInt();
     QCOMPARE(seen, commands);
+}
+
+void TestPut::portThatDoesNotOpen_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("the size read") << QStringList();
+    QTest::newRow("the upload, the size given") << words("--display 320x240");
+}
+
+// A port that does not open is no module failure: status 2, as for every other command, whichever
+// step opens it first.
+void TestPut::portThatDoesNotOpen()
+{
+    QFETCH(QStringList, options);
+
+    const QString missing = path(QStringLiteral("no-such-port"));
+    const Run run = tavikctlOn(missing, QStringList{QStringLiteral("--baud"),
+                                                    QStringLiteral("19200"), QStringLiteral("put"),
+                                                    path(QStringLiteral("picture.png"))} +
+                                            options);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(
+        run.err,
+        QStringLiteral("tavikctl: Cannot open COM1 (%1): the port does not exist.\n").arg(missing));
 }
 
 void TestPut::convertSizes_data()

@@ -32,13 +32,13 @@ QSize displaySize(quint8 horizontal, quint8 verticalLow, quint8 verticalHigh)
     return QSize((horizontal + 1) * PixelsPerColumn, verticalLow + 256 * verticalHigh + 1);
 }
 
-std::optional<QSize> readDisplaySize(Link &link, Reporter &report)
+DisplaySizeRead readDisplaySize(Link &link, Reporter &report)
 {
-    const std::optional<QList<quint8>> values = readRegisterValues(
+    const RegisterValues read = readRegisterValues(
         link, {HorizontalSizeIndex, VerticalSizeLowIndex, VerticalSizeHighIndex}, report);
-    if (!values)
-        return std::nullopt;
-    return displaySize(values->at(0), values->at(1), values->at(2));
+    if (read.outcome != Outcome::Done)
+        return {read.outcome, {}};
+    return {Outcome::Done, displaySize(read.values.at(0), read.values.at(1), read.values.at(2))};
 }
 
 QString byteRefusal(int x, int depth)

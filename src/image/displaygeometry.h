@@ -15,13 +15,15 @@
 // The windows and tavikctl put:
 //
 //     byteRefusal(x, depth)                         // before anything is sent
-//     const std::optional<QSize> size = readDisplaySize(link, report); // the three registers
-//     const DisplayGeometry display{size->width(), size->height(), depth};
+//     const DisplaySizeRead read = readDisplaySize(link, report); // the three registers
+//     const DisplayGeometry display{read.size.width(), read.size.height(), depth};
 //     ...convert (image/convert.h), by default Shrink to display.roomFrom(QPoint(x, y))...
 //     const PlacementResult placed = placePicture(display, picture.size(), QPoint(x, y));
 //     const MemoryRange memory = memoryRange(address, storedBytes);
 //     ...each refusal (placed.refusal, memory.refusal) before anything is stored...
 //     upload at address; transfer with placed.placement.displayAddress, blockWidth, blockHeight
+
+#include "common/reporter.h"
 
 #include <QPoint>
 #include <QSize>
@@ -53,8 +55,13 @@ QSize displaySize(quint8 horizontal, quint8 verticalLow, quint8 verticalHigh);
 
 // Reads registers 3, 4 and 5 in one register-read run (readRegisterValues) and gives the
 // display's size. A failure is reported through report as the register read reports it
-// ("Communication error !"), and gives nothing.
-std::optional<QSize> readDisplaySize(Link &link, Reporter &report);
+// ("Communication error !"); its outcome tells a module that failed (Failed) from one never
+// reached (NotStarted: the port did not open, the address box, another exchange).
+struct DisplaySizeRead {
+    Outcome outcome = Outcome::NotStarted;
+    QSize size; // when Done
+};
+DisplaySizeRead readDisplaySize(Link &link, Reporter &report);
 
 // The display: its size in pixels and its depth.
 struct DisplayGeometry {

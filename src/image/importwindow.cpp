@@ -301,8 +301,10 @@ void ImportWindow::readDisplay()
             QStringList messages;
         } report;
         WindowUse use(this);
-        size = readDisplaySize(m_link, report);
-        if (!size)
+        const DisplaySizeRead read = readDisplaySize(m_link, report);
+        if (read.outcome == Outcome::Done)
+            size = read.size;
+        else
             note = QStringLiteral("The display's size could not be read from the module%1, so %2 "
                                   "pixels is assumed. Type the size of yours if it differs.")
                        .arg(report.messages.isEmpty()

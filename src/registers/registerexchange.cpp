@@ -80,23 +80,27 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
     });
 }
 
-std::optional<QList<quint8>> readRegisterValues(Link &link, const QList<int> &indexes,
-                                                Reporter &report)
+RegisterValues readRegisterValues(Link &link, const QList<int> &indexes, Reporter &report)
 {
     ExchangeSession session(link, report);
+    // NotStarted up to the port's opening, Failed after.
+    const auto failed = [&session] {
+        return RegisterValues{session.finish(), {}};
+    };
     if (!session.begin() || !openRun(session, CMD_READREGS))
-        return std::nullopt;
-    QList<quint8> values;
+        return failed();
+    RegisterValues read;
     for (const int i : indexes) {
         link.sendbyte(quint8(i));
         const std::optional<quint8> value = session.value(RegCommErrorText);
         if (!value)
-            return std::nullopt;
-        values.append(*value);
+            return failed();
+        read.values.append(*value);
     }
     if (!endRun(session))
-        return std::nullopt;
-    return values;
+        return failed();
+    read.outcome = session.finish();
+    return read;
 }
 
 Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)

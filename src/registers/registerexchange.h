@@ -29,10 +29,13 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report);
 // (an index 3 goes out escaped, 3 0), then the end pair, answered by ACK. Unlike the read of the
 // boxes, a value that does not come ends the read at once: a 0 in its place could not be told
 // from a register holding 0. That, or an end pair not answered with ACK, is reported with
-// RegCommErrorText and gives nothing; so does a refusal before anything is sent (another
-// exchange running, the address box).
-std::optional<QList<quint8>> readRegisterValues(Link &link, const QList<int> &indexes,
-                                                Reporter &report);
+// RegCommErrorText and gives Failed without values; a refusal before anything is sent (another
+// exchange running, the address box, a port that does not open) gives NotStarted.
+struct RegisterValues {
+    Outcome outcome = Outcome::NotStarted;
+    QList<quint8> values; // in the order of the indexes, when Done
+};
+RegisterValues readRegisterValues(Link &link, const QList<int> &indexes, Reporter &report);
 
 // Sends the boxes to the module, one CMD_WRITEREGS run per group (start index, then each value
 // answered by DC4). Every box is converted before the port opens; a box that is not one or two
