@@ -364,10 +364,14 @@ void TestConvertPicture::missingReaderIsNamed_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("reader"); // the reader that takes it, when installed
-    QTest::newRow("WebP") << "photo.webp" << QByteArray("RIFF\x10\0\0\0WEBPVP8 broken", 24)
+    // The bytes of a literal with zeros inside, its closing zero left out.
+    const auto bytes = []<qsizetype N>(const char(&literal)[N]) {
+        return QByteArray(literal, N - 1);
+    };
+    QTest::newRow("WebP") << "photo.webp" << bytes("RIFF\x10\0\0\0WEBPVP8 broken")
                           << QByteArray("webp");
     QTest::newRow("TIFF by its content, under another name")
-        << "scan.png" << QByteArray("II*\0\x08\0\0\0 broken", 15) << QByteArray("tiff");
+        << "scan.png" << bytes("II*\0\x08\0\0\0 broken") << QByteArray("tiff");
     QTest::newRow("TIFF by its name")
         << "scan.tif" << QByteArray("no picture") << QByteArray("tiff");
     QTest::newRow("no picture at all") << "notes.png" << QByteArray("no picture") << QByteArray();
