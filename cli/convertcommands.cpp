@@ -53,10 +53,8 @@ int convert(const CtlOptions &, const CommandLine &line)
     if (!settings)
         return ExitUsage;
     const ConvertResult result = convertFile(picture, *settings);
-    if (!result.ok()) {
-        messageLine() << result.error << Qt::endl;
-        return ExitUsage;
-    }
+    if (!result.ok())
+        return refuse(result.error);
     if (!writeOutputFile(output, result.file))
         return ExitUsage;
     summaryStream(isStandardOutput(output)) << attributeLine(result.image) << Qt::endl;

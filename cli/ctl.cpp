@@ -2,12 +2,12 @@
 
 #include "common/filenames.h"
 #include "common/safefile.h"
+#include "common/systemreason.h"
 #include "image/bmploader.h"
 
 #include <QDir>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace tavik {
@@ -15,11 +15,6 @@ namespace tavik {
 namespace {
 
 bool failedOnTheWay = false;
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 void cannotWriteStandardOutput(const QString &reason)
 {
@@ -43,6 +38,12 @@ QTextStream &err()
 QTextStream &messageLine()
 {
     return err() << "tavikctl: ";
+}
+
+int refuse(const QString &why)
+{
+    messageLine() << why << Qt::endl;
+    return ExitUsage;
 }
 
 void CtlReporter::message(const QString &text)

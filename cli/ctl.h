@@ -22,6 +22,9 @@ QTextStream &err();
 // message texts included, so that a script's log tells whose they are.
 QTextStream &messageLine();
 
+// A refusal before anything was sent: why on standard error, and ExitUsage to end with.
+int refuse(const QString &why);
+
 // Reporter for the command line: messages go to standard error.
 class CtlReporter : public Reporter {
 public:

@@ -36,10 +36,8 @@ int probeOnce(const CtlOptions &options, const CommandLine &)
     Link &m = session.link();
     quint8 reply = 0;
     PortError error;
-    if (!probe(m, &reply, &error)) {
-        messageLine() << Link::openErrorText(m.commport, error) << Qt::endl;
-        return ExitUsage;
-    }
+    if (!probe(m, &reply, &error))
+        return refuse(Link::openErrorText(m.commport, error));
     m.closeport();
     switch (reply) {
     case ACK:

@@ -4,6 +4,7 @@
 #include "cli/ctl.h"
 #include "cli/session.h"
 #include "cli/transfercommands.h"
+#include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/convert.h"
 #include "image/displaygeometry.h"
@@ -14,23 +15,6 @@ namespace tavik {
 
 namespace {
 
-// The smallest and the largest display the three size registers can give: 8 x 1 and 2048 x
-// 65536; every width a multiple of the smallest.
-const QSize SmallestDisplay = displaySize(0, 0, 0);
-const QSize LargestDisplay = displaySize(0xFF, 0xFF, 0xFF);
-
-int refuse(const QString &why)
-{
-    messageLine() << why << Qt::endl;
-    return ExitUsage;
-}
-
-QString bitsPerPixel(int depth)
-{
-    return depth == 1 ? QStringLiteral("1 bit per pixel")
-                      : QStringLiteral("%1 bits per pixel").arg(depth);
-}
-
 // What put did, on standard output.
 void tellWhatWasDone(const BmpImage &image, const MemoryRange &memory, bool compressed,
                      const Placement &placement, const QPoint &at, const DisplayGeometry &display)
@@ -40,7 +24,7 @@ void tellWhatWasDone(const BmpImage &image, const MemoryRange &memory, bool comp
                  .arg(image.Width)
                  .arg(image.Height)
                  .arg(bitsPerPixel(image.BitsPerPixel))
-                 .arg(qint64(image.RowBytes) * image.Height)
+                 .arg(flatSize(image))
           << QStringLiteral("memory: %1 to %2, %3 bytes%4\n")
                  .arg(memory.first)
                  .arg(memory.last)
@@ -141,20 +125,16 @@ CommandRow putCommand()
          .value = "X",
          .help = "the column of the picture's top left pixel; it must fall on a byte of the "
                  "display memory, a multiple of 8 / BITS",
-         .number = NumberRule{0, LargestDisplay.width() - 1},
+         .number = NumberRule{0, LargestDisplaySize.width() - 1},
          .fallback = QStringLiteral("0"),
          .longForm = true},
         {.name = "y",
          .value = "Y",
          .help = "the row of the picture's top left pixel",
-         .number = NumberRule{0, LargestDisplay.height() - 1},
+         .number = NumberRule{0, LargestDisplaySize.height() - 1},
          .fallback = QStringLiteral("0"),
          .longForm = true},
-        {.name = "mem",
-         .value = "ADDRESS",
-         .help = "the memory address it is stored from",
-         .number = addressRule(),
-         .fallback = QStringLiteral("0")},
+        addressOption("mem", QStringLiteral("the memory address it is stored from")),
         depthOption(false)};
     for (OptionRow &option : conversionOptions())
         options.push_back(std::move(option));
@@ -165,7 +145,7 @@ CommandRow putCommand()
                        .value = "WxH",
                        .help = "the display's size in pixels, instead of reading it from the "
                                "module's registers 3, 4 and 5",
-                       .size = SizeRule{SmallestDisplay, LargestDisplay, SmallestDisplay.width()}});
+                       .size = SizeRule{SmallestDisplaySize, LargestDisplaySize, PixelsPerColumn}});
     return {
         .name = "put",
         .words = "PICTURE",

@@ -36,10 +36,8 @@ int readRegs(const CtlOptions &options, const CommandLine &line)
     const QString path = line.isSet("o") ? hexFileName(line.value("o")) : QString();
     if (!path.isEmpty()) {
         const QString why = unusableOutput(path);
-        if (!why.isEmpty()) {
-            messageLine() << why << Qt::endl;
-            return ExitUsage;
-        }
+        if (!why.isEmpty())
+            return refuse(why);
     }
 
     return withModule(options, [&](CtlSession &session) {
@@ -65,9 +63,8 @@ int writeRegs(const CtlOptions &options, const CommandLine &line)
     CtlReporter reporter;
     if (!loadregfile(line.words().at(1), boxes, reporter))
         return ExitUsage;
-    return withModule(options, [&](CtlSession &session) {
-        return outcomeStatus(writeregisters(session.link(), boxes, session.reporter));
-    });
+    return withExchange(
+        options, [&](Link &link, Reporter &report) { return writeregisters(link, boxes, report); });
 }
 
 int regs(const CtlOptions &options, const CommandLine &line)
@@ -82,9 +79,9 @@ int regs(const CtlOptions &options, const CommandLine &line)
 
 int init(const CtlOptions &options, const CommandLine &)
 {
-    return withModule(options, [](CtlSession &session) {
+    return withExchange(options, [](Link &link, Reporter &report) {
         PlainRegisterBoxes boxes;
-        return outcomeStatus(initmodule(session.link(), boxes, session.reporter));
+        return initmodule(link, boxes, report);
     });
 }
 

@@ -132,4 +132,12 @@ int withModule(const CtlOptions &options, const std::function<int(CtlSession &)>
     return exchange(session);
 }
 
+int withExchange(const CtlOptions &options,
+                 const std::function<Outcome(Link &, Reporter &)> &exchange)
+{
+    return withModule(options, [&](CtlSession &session) {
+        return outcomeStatus(exchange(session.link(), session.reporter));
+    });
+}
+
 } // namespace tavik

@@ -62,4 +62,8 @@ bool settleBaud(CtlSession &session, const CtlOptions &options, int *status);
 // gives the exchange's exit status, or the session's or the search's when those fail first.
 int withModule(const CtlOptions &options, const std::function<int(CtlSession &)> &exchange);
 
+// withModule for one exchange of the core, its outcome the exit status (outcomeStatus).
+int withExchange(const CtlOptions &options,
+                 const std::function<Outcome(Link &, Reporter &)> &exchange);
+
 } // namespace tavik

@@ -2,13 +2,12 @@
 
 #include "cli/ctl.h"
 #include "cli/session.h"
+#include "common/systemreason.h"
 #include "text/textencoder.h"
 #include "text/textexchange.h"
 
 #include <QStringDecoder>
 #include <cerrno>
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -18,15 +17,6 @@ namespace {
 
 // Standard input is read in pieces of this size.
 constexpr qsizetype ReadPiece = 65536;
-
-// The session every command opens once its values have passed: the search when no --baud was
-// given, then the exchange.
-int run(const CtlOptions &options, const std::function<Outcome(Link &, Reporter &)> &exchange)
-{
-    return withModule(options, [&](CtlSession &session) {
-        return outcomeStatus(exchange(session.link(), session.reporter));
-    });
-}
 
 // Standard input to its end, decoded as UTF-8; empty with a message when it cannot be read
 // (closed, a directory) or is not UTF-8. Read by its descriptor, so that a failure is seen and
@@ -43,8 +33,8 @@ std::optional<QString> standardInput()
             continue;
         }
         if (n < 0) {
-            messageLine() << "text: standard input cannot be read: "
-                          << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
+            messageLine() << "text: standard input cannot be read: " << systemReason(errno)
+                          << Qt::endl;
             return std::nullopt;
         }
         bytes.resize(size + n);
@@ -70,28 +60,28 @@ int text(const CtlOptions &options, const CommandLine &line)
         text = *input;
     }
     const EncodedText encoded = encodeText(text);
-    if (!encoded.ok()) {
-        messageLine() << encoded.refusal << Qt::endl;
-        return ExitUsage;
-    }
-    return run(options, [&](Link &link, Reporter &report) { return sendtext(link, text, report); });
+    if (!encoded.ok())
+        return refuse(encoded.refusal);
+    return withExchange(options,
+                        [&](Link &link, Reporter &report) { return sendtext(link, text, report); });
 }
 
 int charset(const CtlOptions &options, const CommandLine &)
 {
-    return run(options, displaycharset);
+    return withExchange(options, displaycharset);
 }
 
 int clear(const CtlOptions &options, const CommandLine &)
 {
-    return run(options, cleardisplay);
+    return withExchange(options, cleardisplay);
 }
 
 int attr(const CtlOptions &options, const CommandLine &line)
 {
     const TextAttribute attribute{int(*line.number("size")), int(*line.number("fg")),
                                   int(*line.number("bg"))};
-    return run(options, [&](Link &link, Reporter &r) { return setattribute(link, attribute, r); });
+    return withExchange(options,
+                        [&](Link &link, Reporter &r) { return setattribute(link, attribute, r); });
 }
 
 const NumberRule ColumnRule{0, MaxTextColumn};
@@ -103,8 +93,8 @@ int pos(const CtlOptions &options, const CommandLine &line)
     const auto y = readNumber(QStringLiteral("pos: the row Y"), RowRule, line.words().at(1));
     if (!x || !y)
         return ExitUsage;
-    return run(options,
-               [&](Link &link, Reporter &r) { return setposition(link, int(*x), int(*y), r); });
+    return withExchange(
+        options, [&](Link &link, Reporter &r) { return setposition(link, int(*x), int(*y), r); });
 }
 
 } // namespace

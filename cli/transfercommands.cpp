@@ -75,8 +75,7 @@ private:
     ProgressMeter m_meter;
 };
 
-// A block's width and height travel as 16-bit counts less one.
-const NumberRule BlockSideRule{1, qint64(MaxCount16) + 1};
+const NumberRule BlockSideRule{1, MaxBlockSide};
 
 int upload(const CtlOptions &options, const CommandLine &line)
 {
@@ -124,42 +123,41 @@ int show(const CtlOptions &options, const CommandLine &line)
         boxes.blockX = text("width");
         boxes.blockY = text("height");
     }
-    return withModule(options, [&](CtlSession &session) {
-        TransferReporter reporter(false);
-        return outcomeStatus(transferimage(session.link(), boxes, reporter));
-    });
+    return withExchange(
+        options, [&](Link &link, Reporter &report) { return transferimage(link, boxes, report); });
 }
 
 } // namespace
 
-NumberRule addressRule()
+OptionRow addressOption(const char *name, const QString &help)
 {
-    return {0, MaxAddress24};
+    return {.name = name,
+            .value = "ADDRESS",
+            .help = help,
+            .number = NumberRule{0, MaxAddress24},
+            .fallback = QStringLiteral("0")};
 }
 
 CommandRow uploadCommand()
 {
-    return {.name = "upload",
-            .words = "FILE.bmp",
-            .summary = "store the bitmap in the module's memory",
-            .description = "Loads the bitmap as the bitmap chooser's OK does and stores it in the "
-                           "module's memory from --mem, as \"Send image to EEprom\" does: the "
-                           "flattened image, or with --compressed the compressed stream.",
-            .minWords = 1,
-            .maxWords = 1,
-            .options = {{.name = "mem",
-                         .value = "ADDRESS",
-                         .help = "the memory address it is stored from",
-                         .number = addressRule(),
-                         .fallback = QStringLiteral("0")},
-                        {.name = "compressed", .help = "compress it first, as \"Compress Data\""},
-                        {.name = "progress",
-                         .help = "tell the progress on standard error: a bar on a terminal, "
-                                 "else a line a second and one at the end"}},
-            .examples = {"tavikctl --baud 19200 upload photo.bmp --mem 0x10000 --compressed "
-                         "--progress"},
-            .module = true,
-            .run = upload};
+    return {
+        .name = "upload",
+        .words = "FILE.bmp",
+        .summary = "store the bitmap in the module's memory",
+        .description = "Loads the bitmap as the bitmap chooser's OK does and stores it in the "
+                       "module's memory from --mem, as \"Send image to EEprom\" does: the "
+                       "flattened image, or with --compressed the compressed stream.",
+        .minWords = 1,
+        .maxWords = 1,
+        .options = {addressOption("mem", QStringLiteral("the memory address it is stored from")),
+                    {.name = "compressed", .help = "compress it first, as \"Compress Data\""},
+                    {.name = "progress",
+                     .help = "tell the progress on standard error: a bar on a terminal, "
+                             "else a line a second and one at the end"}},
+        .examples = {"tavikctl --baud 19200 upload photo.bmp --mem 0x10000 --compressed "
+                     "--progress"},
+        .module = true,
+        .run = upload};
 }
 
 CommandRow showCommand()
@@ -173,16 +171,8 @@ CommandRow showCommand()
                            "takes the width and the height from a bitmap instead: its row bytes "
                            "(without padding) and its rows, as loading it fills in \"Block "
                            "Size\".",
-            .options = {{.name = "mem",
-                         .value = "ADDRESS",
-                         .help = "the memory address of the block",
-                         .number = addressRule(),
-                         .fallback = QStringLiteral("0")},
-                        {.name = "disp",
-                         .value = "ADDRESS",
-                         .help = "the display address it goes to",
-                         .number = addressRule(),
-                         .fallback = QStringLiteral("0")},
+            .options = {addressOption("mem", QStringLiteral("the memory address of the block")),
+                        addressOption("disp", QStringLiteral("the display address it goes to")),
                         {.name = "width",
                          .value = "BYTES",
                          .help = "the block's width in bytes",

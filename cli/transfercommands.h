@@ -15,7 +15,8 @@ CommandRow uploadCommand();
 // "Block Size".
 CommandRow showCommand();
 
-// The 24-bit addresses of the module's memory and display, as upload, show and put take them.
-NumberRule addressRule();
+// A 24-bit address of the module's memory or display, 0 unless given, as upload, show and put
+// take it: --name ADDRESS.
+OptionRow addressOption(const char *name, const QString &help);
 
 } // namespace tavik

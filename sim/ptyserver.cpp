@@ -1,5 +1,6 @@
 #include "sim/ptyserver.h"
 
+#include "common/systemreason.h"
 #include "sim/modulemodel.h"
 
 #include <QSocketNotifier>
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,8 +47,7 @@ qint32 speedToBaud(speed_t speed)
 
 QString systemError(const char *what)
 {
-    return QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                        QString::fromLocal8Bit(strerror(errno)));
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), systemReason(errno));
 }
 
 } // namespace

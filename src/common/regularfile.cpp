@@ -1,13 +1,13 @@
 #include "common/regularfile.h"
 
 #include "common/filenames.h"
+#include "common/systemreason.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +41,7 @@ QString fileKind(mode_t mode)
 RegularOpen systemFailure(int error)
 {
     return outcome(error == ENOENT ? RegularOpen::Result::Missing : RegularOpen::Result::Failed,
-                   QString::fromLocal8Bit(std::strerror(error)));
+                   systemReason(error));
 }
 #endif
 

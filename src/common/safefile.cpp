@@ -1,12 +1,12 @@
 #include "common/safefile.h"
 
 #include "common/filenames.h"
+#include "common/systemreason.h"
 
 #ifdef Q_OS_UNIX
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -35,11 +35,6 @@ constexpr int MaxLinks = 40;
 constexpr qsizetype MaxTemporaryBase = 200;
 // New temporary names tried when one is taken.
 constexpr int TemporaryAttempts = 100;
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 FileWrite failed(int error)
 {

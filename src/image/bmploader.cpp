@@ -194,8 +194,9 @@ LoadResult loadBmp(const QString &path)
         return refuse(path, BmpRefusal::Dimensions,
                       QStringLiteral("its width of %1 pixels is negative").arg(width));
     if (width > MaxBmpWidth)
-        return refuse(path, BmpRefusal::Dimensions,
-                      QStringLiteral("its width of %1 pixels is over %2").arg(width).arg(MaxBmpWidth));
+        return refuse(
+            path, BmpRefusal::Dimensions,
+            QStringLiteral("its width of %1 pixels is over %2").arg(width).arg(MaxBmpWidth));
     if (width * bits > MaxBmpRowBits)
         return refuse(path, BmpRefusal::Dimensions,
                       QStringLiteral("a row of %1 pixels at %2 bits per pixel is over %3 bits")
@@ -261,6 +262,11 @@ QString attributeLine(const BmpImage &image)
            QStringLiteral(", ") + depthText(image.BitsPerPixel) + QLatin1Char(' ') +
            QLatin1Char(' ') + QString::number(qint64(image.Stride) * image.Height) +
            QStringLiteral(" Bytes");
+}
+
+qint64 flatSize(const BmpImage &image)
+{
+    return qint64(image.Height) * image.RowBytes;
 }
 
 QByteArray flatten(const BmpImage &image)

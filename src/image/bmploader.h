@@ -66,7 +66,8 @@ QString depthText(qint16 bitsPerPixel);
 QString attributeLine(const BmpImage &image);
 
 // The flattened image: RowBytes bytes of every row, top row first, without the row padding.
-// Height x RowBytes bytes; empty when no image is loaded.
+// Height x RowBytes bytes (flatSize); empty when no image is loaded.
 QByteArray flatten(const BmpImage &image);
+qint64 flatSize(const BmpImage &image);
 
 } // namespace tavik

@@ -465,7 +465,7 @@ QString sizeRefusal(const QSize &size, int depth, const QString &wayOut)
 
 qint64 ConvertedPicture::storedBytes() const
 {
-    return qint64(image.RowBytes) * image.Height;
+    return flatSize(image);
 }
 
 qint32 ConvertedPicture::compressedBytes() const

@@ -11,14 +11,6 @@ namespace tavik {
 
 namespace {
 
-constexpr int PixelsPerColumn = 8; // register 3 counts the width in eighths
-
-QString bitsPerPixel(int depth)
-{
-    return depth == 1 ? QStringLiteral("1 bit per pixel")
-                      : QStringLiteral("%1 bits per pixel").arg(depth);
-}
-
 // x rounded down to a multiple of step, also below 0.
 int floorTo(int x, int step)
 {
@@ -27,9 +19,10 @@ int floorTo(int x, int step)
 
 } // namespace
 
-QSize displaySize(quint8 horizontal, quint8 verticalLow, quint8 verticalHigh)
+QString bitsPerPixel(int depth)
 {
-    return QSize((horizontal + 1) * PixelsPerColumn, verticalLow + 256 * verticalHigh + 1);
+    return depth == 1 ? QStringLiteral("1 bit per pixel")
+                      : QStringLiteral("%1 bits per pixel").arg(depth);
 }
 
 DisplaySizeRead readDisplaySize(Link &link, Reporter &report)
@@ -43,7 +36,7 @@ DisplaySizeRead readDisplaySize(Link &link, Reporter &report)
 
 QString byteRefusal(int x, int depth)
 {
-    const int step = 8 / depth; // pixels a byte
+    const int step = pixelsPerByte(depth);
     const int below = floorTo(x, step);
     if (below == x)
         return QString();

@@ -49,9 +49,29 @@ constexpr bool isDisplayDepth(int bits)
 // assume when the module cannot be read.
 inline constexpr QSize FallbackDisplaySize(320, 240);
 
+// Register 3 counts the display's width in eighths.
+inline constexpr int PixelsPerColumn = 8;
+
 // The display's size in pixels from registers 3, 4 and 5: (register 3 + 1) x 8 wide, register 4
-// + 256 x register 5 + 1 high. All three 0 give 8 x 1; the largest is 2048 x 65536.
-QSize displaySize(quint8 horizontal, quint8 verticalLow, quint8 verticalHigh);
+// + 256 x register 5 + 1 high.
+constexpr QSize displaySize(quint8 horizontal, quint8 verticalLow, quint8 verticalHigh)
+{
+    return QSize((horizontal + 1) * PixelsPerColumn, verticalLow + 256 * verticalHigh + 1);
+}
+
+// The smallest and the largest display the three registers can give: 8 x 1 and 2048 x 65536;
+// every width is a multiple of PixelsPerColumn.
+inline constexpr QSize SmallestDisplaySize = displaySize(0, 0, 0);
+inline constexpr QSize LargestDisplaySize = displaySize(0xFF, 0xFF, 0xFF);
+
+// The pixels a byte of display memory holds at depth bits: an x on a byte is a multiple of it.
+constexpr int pixelsPerByte(int depth)
+{
+    return 8 / depth;
+}
+
+// "1 bit per pixel", "4 bits per pixel": the depth as the messages name it.
+QString bitsPerPixel(int depth);
 
 // Reads registers 3, 4 and 5 in one register-read run (readRegisterValues) and gives the
 // display's size. A failure is reported through report as the register read reports it

@@ -71,11 +71,32 @@ std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter
 qint64 uploadBytes(const ImageDocument &document, bool compressed)
 {
     if (!compressed)
-        return qint64(document.bmpdata().Height) * document.bmpdata().RowBytes;
+        return flatSize(document.bmpdata());
     // The stream and the 0 that stands after it in compdata.
     const qint32 complen = document.complen();
     return complen > 0 && document.compdata().size() > complen ? complen + 1 : 0;
 }
+
+namespace {
+
+// The upload both buttons' handlers make: the stream and its 0 with complen as the progress
+// total (one less than the bytes sent), or the flattened bitmap with its own size.
+Outcome send(Link &link, const ImageDocument &document, const ImageBoxes &boxes, bool compressed,
+             Reporter &report)
+{
+    ExchangeSession session(link, report);
+    if (!session.begin())
+        return Outcome::NotStarted;
+    const qint64 n = uploadBytes(document, compressed);
+    const auto address = uploadAddress(boxes, n, report);
+    if (!address)
+        return Outcome::NotStarted;
+    if (compressed)
+        return upload(session, *address, document.compdata().left(n), document.complen(), report);
+    return upload(session, *address, flatten(document.bmpdata()), n, report);
+}
+
+} // namespace
 
 int sendingMaximum(qint64 total)
 {
@@ -90,27 +111,13 @@ int sendingValue(qint64 i, qint64 total)
 Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
                        Reporter &report)
 {
-    ExchangeSession session(link, report);
-    if (!session.begin())
-        return Outcome::NotStarted;
-    const qint64 n = uploadBytes(document, true);
-    const auto address = uploadAddress(boxes, n, report);
-    if (!address)
-        return Outcome::NotStarted;
-    return upload(session, *address, document.compdata().left(n), document.complen(), report);
+    return send(link, document, boxes, true, report);
 }
 
 Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
                          Reporter &report)
 {
-    ExchangeSession session(link, report);
-    if (!session.begin())
-        return Outcome::NotStarted;
-    const qint64 n = uploadBytes(document, false);
-    const auto address = uploadAddress(boxes, n, report);
-    if (!address)
-        return Outcome::NotStarted;
-    return upload(session, *address, flatten(document.bmpdata()), n, report);
+    return send(link, document, boxes, false, report);
 }
 
 Outcome sendimage(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
@@ -132,10 +139,10 @@ Outcome transferimage(Link &link, const ImageBoxes &boxes, Reporter &report)
     if (!memory)
         return Outcome::NotStarted;
     // Sizes travel as counts less one; the one comes off before the rounding.
-    const auto width = readBox(boxes.blockX, BlockXBox, 1, 65536, report, -1);
+    const auto width = readBox(boxes.blockX, BlockXBox, 1, MaxBlockSide, report, -1);
     if (!width)
         return Outcome::NotStarted;
-    const auto height = readBox(boxes.blockY, BlockYBox, 1, 65536, report, -1);
+    const auto height = readBox(boxes.blockY, BlockYBox, 1, MaxBlockSide, report, -1);
     if (!height)
         return Outcome::NotStarted;
     const quint8 copy = boxes.compressed ? CMD_SHOWPACKED : CMD_SHOWBLOCK;

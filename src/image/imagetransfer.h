@@ -11,6 +11,9 @@ namespace tavik {
 class ImageDocument;
 class Link;
 
+// A block's width and height travel as 16-bit counts less one: 1..65536.
+inline constexpr qint64 MaxBlockSide = 65536;
+
 // What the image exchanges read from the main window at the moment of the click.
 struct ImageBoxes {
     QString eepromAdd;       // "EEprom Add": memory address in the module, 0..16777215
@@ -20,11 +23,6 @@ struct ImageBoxes {
     bool compressed = false; // "Use compressed data."
 };
 
-// "Send image to EEprom": stores the document's compressed stream (compdata, complen + 1 bytes:
-// the stream and the 0 after it) or its flattened bitmap in the module's memory from the
-// "EEprom Add" address, in one memory-write frame paced by a DC4 for every complete 64 data
-// bytes. Every value is checked before the port is opened; a bad one is refused with a message
-// and nothing is sent.
 // The checks every upload makes before the port is opened, for n bytes from the "EEprom Add"
 // box: the box's range, an image with bytes, and the memory it takes. A refusal is reported and
 // gives nothing; else the address.
@@ -34,6 +32,11 @@ std::optional<quint32> uploadAddress(const ImageBoxes &boxes, qint64 n, Reporter
 // it, or the flattened bitmap, Height x RowBytes; 0 when there is nothing to store.
 qint64 uploadBytes(const ImageDocument &document, bool compressed);
 
+// "Send image to EEprom": stores the document's compressed stream (compdata, complen + 1 bytes:
+// the stream and the 0 after it) or its flattened bitmap in the module's memory from the
+// "EEprom Add" address, in one memory-write frame paced by a DC4 for every complete 64 data
+// bytes. Every value is checked before the port is opened; a bad one is refused with a message
+// and nothing is sent.
 Outcome sendcompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,
                        Reporter &report);
 Outcome senduncompressed(Link &link, const ImageDocument &document, const ImageBoxes &boxes,

@@ -38,11 +38,6 @@ QSettings settingsStore()
     return QSettings(QSettings::UserScope, QStringLiteral("tavik"), QStringLiteral("tavik"));
 }
 
-// The display's width is counted in eighths (register 3), so the box steps by 8.
-constexpr int WidthStep = 8;
-constexpr int MaxDisplayWidth = 256 * WidthStep;
-constexpr int MaxDisplayHeight = 65536;
-
 // A combo box of named choices, each carrying its value.
 QComboBox *choices(QWidget *parent, const char *name, const QString &accessibleName,
                    const QList<std::pair<QString, int>> &items)
@@ -178,11 +173,12 @@ void ImportWindow::buildControls()
     auto *displayFrame = new QGroupBox(QStringLiteral("Display"), this);
     displayFrame->setObjectName(QStringLiteral("displayFrame"));
     auto *displayGrid = new QGridLayout(displayFrame);
-    displayWidth = numberBox(displayFrame, "displayWidth", QStringLiteral("Display width"),
-                             WidthStep, MaxDisplayWidth, FallbackDisplaySize.width());
-    displayWidth->setSingleStep(WidthStep);
+    displayWidth =
+        numberBox(displayFrame, "displayWidth", QStringLiteral("Display width"), PixelsPerColumn,
+                  LargestDisplaySize.width(), FallbackDisplaySize.width());
+    displayWidth->setSingleStep(PixelsPerColumn);
     displayHeight = numberBox(displayFrame, "displayHeight", QStringLiteral("Display height"), 1,
-                              MaxDisplayHeight, FallbackDisplaySize.height());
+                              LargestDisplaySize.height(), FallbackDisplaySize.height());
     displayGrid->addWidget(
         nameLabel(displayFrame, "displaySizeLabel", QStringLiteral("Display si&ze:"), displayWidth),
         0, 0);
@@ -230,8 +226,8 @@ void ImportWindow::buildControls()
 
     // Where it goes, and the buttons.
     auto *actions = new QHBoxLayout;
-    xBox = numberBox(this, "xBox", QStringLiteral("X"), 0, MaxDisplayWidth - 1, 0);
-    yBox = numberBox(this, "yBox", QStringLiteral("Y"), 0, MaxDisplayHeight - 1, 0);
+    xBox = numberBox(this, "xBox", QStringLiteral("X"), 0, LargestDisplaySize.width() - 1, 0);
+    yBox = numberBox(this, "yBox", QStringLiteral("Y"), 0, LargestDisplaySize.height() - 1, 0);
     actions->addWidget(nameLabel(this, "xLabel", QStringLiteral("&X:"), xBox));
     actions->addWidget(xBox);
     actions->addWidget(nameLabel(this, "yLabel", QStringLiteral("&Y:"), yBox));
@@ -421,7 +417,7 @@ QString ImportWindow::coloursText() const
 void ImportWindow::depthChosen()
 {
     // Arrows on X go from byte to byte.
-    xBox->setSingleStep(WidthStep / depthBox->currentData().toInt());
+    xBox->setSingleStep(pixelsPerByte(depthBox->currentData().toInt()));
 }
 
 void ImportWindow::displayTyped()
@@ -464,8 +460,8 @@ void ImportWindow::targetTyped()
 void ImportWindow::displayWidthLeft()
 {
     // A display is a whole number of eighths wide.
-    displayWidth->setValue(
-        std::max(WidthStep, (displayWidth->value() + WidthStep / 2) / WidthStep * WidthStep));
+    displayWidth->setValue(std::max(PixelsPerColumn, (displayWidth->value() + PixelsPerColumn / 2) /
+                                                         PixelsPerColumn * PixelsPerColumn));
 }
 
 bool ImportWindow::ready()

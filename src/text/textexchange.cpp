@@ -59,8 +59,7 @@ Outcome exchange(Link &link, Reporter &report, const std::function<bool()> &valu
     return session.finish();
 }
 
-} // namespace
-
+// The checks before the port opens; a refused value is reported.
 bool checkAttribute(const TextAttribute &attribute, Reporter &report)
 {
     return checkValue("character size", attribute.size, MaxTextSize, report) &&
@@ -73,6 +72,8 @@ bool checkPosition(int x, int y, Reporter &report)
     return checkValue("column X", x, MaxTextColumn, report) &&
            checkValue("row Y", y, MaxTextRow, report);
 }
+
+} // namespace
 
 Outcome setattribute(Link &link, const TextAttribute &attribute, Reporter &report)
 {

@@ -30,11 +30,6 @@ struct TextAttribute {
     int background = 0;
 };
 
-// The checks the exchanges make before the port opens, for callers that must refuse a value
-// before any other traffic (tavikctl, before its search). A refused value is reported.
-bool checkAttribute(const TextAttribute &attribute, Reporter &report);
-bool checkPosition(int x, int y, Reporter &report);
-
 // "Set Attribute": 2 a 26 size foreground background 3 3, then ACK. No lead pair.
 Outcome setattribute(Link &link, const TextAttribute &attribute, Reporter &report);
 
