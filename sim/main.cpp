@@ -8,6 +8,7 @@
 // snapshot is drawn into a QImage.
 
 #include "common/safefile.h"
+#include "image/displaygeometry.h"
 #include "registers/registermap.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyserver.h"
@@ -77,7 +78,7 @@ struct Options {
     QString state;
     bool lineTiming = false;
     bool quiet = false;
-    int depth = ModuleModel::DefaultDepth;
+    int depth = tavik::DefaultDepth;
     QString snapshot;
     bool view = false;
     int scale = 0; // 0: as large as keeps the window clear of the screen's middle
@@ -185,7 +186,7 @@ Options parseOptions(const QCoreApplication &app)
     set("log-limit", 1, Big, o.logLimit);
     set("depth", 1, 8, o.depth);
     set("scale", 1, MaxScale, o.scale);
-    if (o.depth != 1 && o.depth != 2 && o.depth != 4 && o.depth != 8)
+    if (!tavik::isDisplayDepth(o.depth))
         usageError(QStringLiteral("--depth wants 1, 2, 4 or 8, not %1").arg(o.depth));
     o.link = p.value(QStringLiteral("link"));
     o.state = p.value(QStringLiteral("state"));

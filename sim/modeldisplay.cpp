@@ -130,7 +130,7 @@ std::vector<quint8> &ModuleModel::displayMemory()
 
 bool ModuleModel::setDepth(int bits)
 {
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8)
+    if (!isDisplayDepth(bits))
         return false;
     m_depth = bits;
     ++m_screenVersion;
@@ -160,18 +160,21 @@ quint8 ModuleModel::pixelAt(int x, int y) const
     return quint8(displayAt(p.byte) >> p.shift) & depthMask(g.depth);
 }
 
+ColourTable ModuleModel::lookUpTable() const
+{
+    std::array<quint8, ColourComponents> table{};
+    std::copy_n(registers.begin() + ColourFirst, ColourComponents, table.begin());
+    return colourTable(table);
+}
+
 QRgb ModuleModel::tableColour(int c) const
 {
-    const size_t at = size_t(ColourFirst + 3 * (c & 15));
-    return qRgb(componentIntensity(registers[at]), componentIntensity(registers[at + 1]),
-                componentIntensity(registers[at + 2]));
+    return lookUpTable()[size_t(c & 15)];
 }
 
 QList<QRgb> ModuleModel::colours() const
 {
-    std::array<quint8, ColourComponents> table{};
-    std::copy_n(registers.begin() + ColourFirst, ColourComponents, table.begin());
-    return depthColours(m_depth, colourTable(table));
+    return depthColours(m_depth, lookUpTable());
 }
 
 QRgb ModuleModel::colour(quint8 value) const

@@ -1,6 +1,7 @@
 #include "sim/modulemodel.h"
 
 #include "image/colours.h"
+#include "image/displaygeometry.h"
 #include "link/protocol.h"
 #include "link/rates.h"
 
@@ -22,8 +23,13 @@ constexpr quint16 SoftwareVersion = 0x012A;
 constexpr quint8 FactoryBaudCode = 1; // 19200
 constexpr quint8 FastMemory = 1;
 constexpr quint8 SlideSeconds = 5;
-// One 320 x 240 screen at 4 bits per pixel between stored images.
-constexpr quint16 ScreenBytes = 38400;
+static_assert(displaySize(ControllerDefaults[HorizontalSizeIndex],
+                          ControllerDefaults[VerticalSizeLowIndex],
+                          ControllerDefaults[VerticalSizeHighIndex]) == FallbackDisplaySize,
+              "the simulator starts with the display the windows assume");
+// One screen of that display at the default depth between stored images.
+constexpr quint16 ScreenBytes =
+    FallbackDisplaySize.width() * FallbackDisplaySize.height() * DefaultDepth / 8;
 
 // Appends bytes to a log field that keeps only its first limit bytes.
 void appendCut(QByteArray &field, const QByteArray &bytes, qsizetype limit)
@@ -42,6 +48,7 @@ template <typename T> void trimTo(QList<T> &log, int limit)
 } // namespace
 
 ModuleModel::ModuleModel()
+    : m_depth(DefaultDepth)
 {
     std::copy(std::begin(ControllerDefaults), std::end(ControllerDefaults), registers.begin());
     std::copy(DefaultColourRegisters.begin(), DefaultColourRegisters.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/colours.h"
 #include "link/frameparser.h"
 #include "link/timing.h"
 #include "registers/registermap.h"
@@ -170,7 +171,6 @@ public:
     static constexpr qsizetype TextLogBytes = 65536;
     // Display bytes of one block in stateJson.
     static constexpr quint32 JsonBlockBytes = 65536;
-    static constexpr int DefaultDepth = 4;
     static constexpr int MaxDisplayPixels = 1 << 24;
 
     ModuleModel();
@@ -293,8 +293,10 @@ private:
     std::vector<quint8> &displayMemory();
     quint32 displaySize() const;
     void setPixel(const DisplayGeometry &g, int x, int y, quint8 value);
-    // The colours of the pixel values at the display's depth, value 0 first.
+    // The colours of the pixel values at the display's depth, value 0 first, and the look-up
+    // table registers 24..71 hold.
     QList<QRgb> colours() const;
+    ColourTable lookUpTable() const;
     quint8 nearestValue(int c) const;
     void writeCode(quint8 code);
     void drawCharacter(quint8 code);
@@ -316,7 +318,7 @@ private:
     std::vector<quint8> m_memory;       // 16 MiB, allocated at the first write
     std::vector<quint64> m_writtenBits; // one bit per memory byte written, allocated with it
     std::vector<quint8> m_display;      // the display's size, allocated at its first use
-    int m_depth = DefaultDepth;
+    int m_depth;                        // the windows' default depth at start
     quint64 m_screenVersion = 0;
     quint32 m_displayAddress = 0;
     quint32 m_memoryAddress = 0;

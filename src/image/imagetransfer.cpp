@@ -35,7 +35,7 @@ Outcome upload(ExchangeSession &session, quint32 address, const QByteArray &data
         const bool paced = link.sendpaced(
             data, [&](qint64 i) { report.sendingProgress(sendingValue(i, total), i + 1, n); });
         if (!paced) {
-            session.fail(QString::fromLatin1(NoDc4UploadText));
+            session.fail(QString::fromLatin1(NoDc4Text));
         } else {
             link.sendetx();
             session.expect(ACK, NoAck2Text);

@@ -54,7 +54,6 @@ Outcome transferimage(Link &link, const ImageBoxes &boxes, Reporter &report);
 int sendingMaximum(qint64 total);
 int sendingValue(qint64 i, qint64 total);
 
-inline constexpr const char *NoDc4UploadText = "Communication error no Dc4 !";
 inline constexpr const char *NoAck2Text = "Communication error no ack2 !";
 inline constexpr const char *NoDc4TransferText = "Communication error no DC4!";
 

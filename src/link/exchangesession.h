@@ -12,8 +12,9 @@ class Link;
 struct PortError;
 
 // The message of a missing ACK, which the upload, the transfer and the character-mode commands
-// share.
+// share, and of a missing DC4, which the upload and the register write and initialise share.
 inline constexpr const char *NoAckText = "Communication error no ack !";
+inline constexpr const char *NoDc4Text = "Communication error no Dc4 !";
 
 // One exchange with the module, from the click that starts it to its end: the search's probes, an
 // upload, a transfer, a register read, write or initialise, a character-mode command.

@@ -119,7 +119,7 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
         for (int i = group.first; i < group.first + group.count; ++i) {
             link.sendbyte((*bytes)[size_t(i)]);
             // On failure the frame stays open; the next run's lead pair ends it.
-            if (!session.expect(DC4, RegNoDc4Text))
+            if (!session.expect(DC4, NoDc4Text))
                 return false;
         }
         if (!endRun(session))
@@ -137,7 +137,7 @@ Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report)
         return Outcome::NotStarted;
     if (!openRun(session, CMD_INIT))
         return session.outcome();
-    if (session.expect(DC4, RegNoDc4Text) && endRun(session))
+    if (session.expect(DC4, NoDc4Text) && endRun(session))
         boxes.raiseSlideShow();
     return session.finish();
 }

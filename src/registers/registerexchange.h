@@ -50,6 +50,5 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report);
 Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report);
 
 inline constexpr const char *RegCommErrorText = "Communication error !";
-inline constexpr const char *RegNoDc4Text = "Communication error no Dc4 !";
 
 } // namespace tavik
