@@ -58,8 +58,7 @@ Run upload(const QString &rate, bool lineTiming, const BmpImage &img)
 {
     QProcess sim;
     QStringList options{QStringLiteral("--quiet")};
-    const int code = QStringList{"9600", "19200", "38400", "57600", "115200"}.indexOf(rate);
-    options << QStringLiteral("--baud-code") << QString::number(code);
+    options << QStringLiteral("--baud-code") << QString::number(baudCode(rate));
     if (lineTiming)
         options << QStringLiteral("--line-timing");
     Run run;

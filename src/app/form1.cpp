@@ -589,8 +589,6 @@ void Form1::closeEvent(QCloseEvent *event)
 {
     // The import window; then Form2, Form3, Form4 (which closes Form7 with itself), Form5, Form6,
     // then Form7 when it was loaded hidden without Form4. Windows never loaded are skipped.
-    if (QWidget *import = otherWindow(OtherWindow::Import))
-        import->close();
     for (const QPointer<QWidget> &window : m_otherWindows) {
         if (window)
             window->close();

@@ -128,17 +128,19 @@ public:
     // window that is not loaded loads it, hidden (the register window reads the module then).
     RegisterBoxes &registerBoxes();
 
-    // The other windows, closed in this order when the main window closes. The register window
-    // closes the slide-show window itself; the slide-show window is closed last only when it was
-    // loaded without the register window.
+    // The other windows, closed in this order when the main window closes. The import window
+    // goes first, as it reaches the others; the register window closes the slide-show window
+    // itself; the slide-show window is closed last only when it was loaded without the register
+    // window.
     enum class OtherWindow {
+        Import, // the import window
         Form2,  // bitmap chooser
         Form3,  // "Sending..."
         Form4,  // registers
         Form5,  // character set
         Form6,  // register-file chooser
         Form7,  // slide show
-        Import, // the import window, closed before the others
+        Count,
     };
     void setOtherWindow(OtherWindow which, QWidget *window);
     QWidget *otherWindow(OtherWindow which) const;
@@ -218,7 +220,7 @@ private:
     QButtonGroup *m_portOptions = nullptr;
     std::unique_ptr<WidgetReporter> m_reporter;
     std::unique_ptr<RegisterWindows> m_registerWindows;
-    std::array<QPointer<QWidget>, 7> m_otherWindows;
+    std::array<QPointer<QWidget>, size_t(OtherWindow::Count)> m_otherWindows;
     QMenuBar *m_menuBar = nullptr;
     QWidget *m_client = nullptr;
     QAction *m_modifyRegistersAction = nullptr;

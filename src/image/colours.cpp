@@ -1,6 +1,8 @@
 #include "image/colours.h"
 
+#include "registers/plainregisterboxes.h"
 #include "registers/registerboxes.h"
+#include "registers/registerfile.h"
 
 namespace tavik {
 
@@ -46,6 +48,15 @@ QList<QRgb> depthColours(int depth, const ColourTable &lut)
     }
     }
     return {};
+}
+
+std::optional<ColourTable> readColourTable(const QString &path, Reporter &report)
+{
+    PlainRegisterBoxes boxes;
+    if (!loadregfile(path, boxes, report))
+        return std::nullopt;
+    // A loaded file holds two hexadecimal digits per entry, so every box holds its byte.
+    return boxColourTable(boxes);
 }
 
 } // namespace tavik

@@ -16,11 +16,14 @@
 
 #include <QList>
 #include <QRgb>
+#include <QString>
 #include <array>
+#include <optional>
 
 namespace tavik {
 
 class RegisterBoxes;
+class Reporter;
 
 // The module's colour look-up table as colours, entry 0 first.
 using ColourTable = std::array<QRgb, ColourCount>;
@@ -53,6 +56,10 @@ ColourTable defaultColourTable();
 // its component as in the default table. For the import window's preview; it reads the boxes
 // through the interface, so the caller decides whether a register window not loaded yet is read.
 ColourTable boxColourTable(RegisterBoxes &boxes);
+
+// The colour table of a register file (".hex"), checked as the register-file chooser's "Load"
+// checks it; a refused file is reported with a message naming it.
+std::optional<ColourTable> readColourTable(const QString &path, Reporter &report);
 
 // The colours the pixel values of a depth (1, 2, 4 or 8) stand for, value 0 first: 2, 4, 16 or
 // 256 of them. lut serves depth 4.

@@ -12,12 +12,11 @@ class ImageDocument;
 // it, which must be there and be 0.
 inline constexpr qsizetype CompressedTail = 11;
 
-// Run-length codes a flattened image into the blocks the module expands (link/runlength.h):
-//   n v      (n from 2 to 255)  n copies of v
-//   0 m ...  (m from 1 to 254)  the m bytes that follow, as they stand
-// No block starts with 1. A run takes up to 255 equal bytes; a literal ends after 254 bytes, at
-// the end of the data, or where two equal bytes follow, which start the next run. The stream can
-// be five thirds of its input (the pattern A A B) and three bytes for a lone byte.
+// Run-length codes a flattened image into the blocks the module expands (link/runlength.h, where
+// the stream's format is). No block starts with 1. A run takes 2 to 255 equal bytes; a literal
+// holds 1 to 254 bytes and ends after 254, at the end of the data, or where two equal bytes
+// follow, which start the next run. The stream can be five thirds of its input (the pattern
+// A A B) and three bytes for a lone byte.
 QByteArray compressStream(const QByteArray &flat);
 
 // The compressed-size line: " 1234 Bytes".

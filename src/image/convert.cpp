@@ -1,11 +1,8 @@
 #include "image/convert.h"
 
 #include "common/regularfile.h"
-#include "common/reporter.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
-#include "registers/plainregisterboxes.h"
-#include "registers/registerfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,15 +324,6 @@ QString missingReader(const QString &path, const QByteArray &head)
 }
 
 } // namespace
-
-std::optional<ColourTable> readColourTable(const QString &path, Reporter &report)
-{
-    PlainRegisterBoxes boxes;
-    if (!loadregfile(path, boxes, report))
-        return std::nullopt;
-    // A loaded file holds two hexadecimal digits per entry, so every box holds its byte.
-    return boxColourTable(boxes);
-}
 
 QSize convertedSize(const QSize &picture, const ConvertSettings &settings)
 {

@@ -32,12 +32,6 @@
 
 namespace tavik {
 
-class Reporter;
-
-// The colour table of a register file (".hex"), checked as the register-file chooser's "Load"
-// checks it; a refused file is reported with a message naming it.
-std::optional<ColourTable> readColourTable(const QString &path, Reporter &report);
-
 // How a picture is brought to the target size. Every size is at least 1 x 1.
 enum class SizeMode {
     AsItIs,  // its own size; the target is not used

@@ -521,15 +521,19 @@ void ImportWindow::saveBmp()
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     const QFileInfo picture(m_path);
     dialog.selectFile(picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".bmp")));
+    // The dialog is modal: the picture converted before it is the one to write.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || m_closed)
         return;
-    saveBmpTo(dialog.selectedFiles().constFirst());
+    writeBmp(dialog.selectedFiles().constFirst());
 }
 
 bool ImportWindow::saveBmpTo(const QString &path)
 {
-    if (!ready())
-        return false;
+    return ready() && writeBmp(path);
+}
+
+bool ImportWindow::writeBmp(const QString &path)
+{
     const QByteArray file = m_converted.file();
     const FileWrite written = writeFileWhole(path, file, SpecialFiles::Refused);
     if (written.ok())

@@ -144,6 +144,7 @@ private:
     void showTarget(const QSize &size);
     QString coloursText() const;
     bool ready();
+    bool writeBmp(const QString &path); // the converted picture, as it stands
 
     Link &m_link;
     ImportMainWindow &m_main;

@@ -84,9 +84,4 @@ void WindowUse::unloadWhenIdle(QObject *owner, std::function<void()> unload)
     stateOf(owner)->unload = std::move(unload);
 }
 
-bool WindowUse::isBusy(const QAbstractButton *button)
-{
-    return BusyMark::isMarked(button);
-}
-
 } // namespace tavik

@@ -43,9 +43,6 @@ public:
     // one ends. A second request before then replaces the first.
     static void unloadWhenIdle(QObject *owner, std::function<void()> unload);
 
-    // Whether the button carries its busy mark.
-    static bool isBusy(const QAbstractButton *button);
-
 private:
     QPointer<QObject> m_owner;
     QPointer<QAbstractButton> m_button;

@@ -55,11 +55,12 @@ bool ExchangeSession::open(PortError *error)
     PortError failure;
     if (!m_link.setupport(&failure)) {
         // After an earlier run of the same exchange has gone out, this is a failure mid-way.
+        if (!error) {
+            fail(Link::openErrorText(m_link.commport, failure));
+            return false;
+        }
         m_failed = true;
-        if (error)
-            *error = failure;
-        else if (!m_link.aborted())
-            tell(Link::openErrorText(m_link.commport, failure));
+        *error = failure;
         return false;
     }
     m_opened = true;
@@ -70,9 +71,7 @@ bool ExchangeSession::expect(quint8 expected, const char *message)
 {
     if (m_link.getreply() == expected)
         return true;
-    m_failed = true;
-    if (!m_link.aborted())
-        tell(QString::fromLatin1(message));
+    fail(QString::fromLatin1(message));
     return false;
 }
 

@@ -25,15 +25,6 @@ inline constexpr std::optional<qint32> rateForCode(int code)
     return RatesByCode[size_t(code)];
 }
 
-inline constexpr bool isModuleRate(qint32 baud)
-{
-    for (qint32 rate : SearchRates) {
-        if (rate == baud)
-            return true;
-    }
-    return false;
-}
-
 // "19200, 115200, 9600, 38400 or 57600": the rates in search order, for messages and help.
 QString rateList();
 
