@@ -28,18 +28,15 @@ Outcome upload(ExchangeSession &session, quint32 address, const QByteArray &data
 
     link.sendaddress(CMD_MEMADDR, address, true);
     if (session.expect(ACK, NoAckText)) {
-        link.sendstx();
-        link.sendbyte(CMD_WRITEMEM);
+        link.sendcommand(CMD_WRITEMEM);
         report.sendingMaximum(sendingMaximum(total));
         const qint64 n = data.size();
         const bool paced = link.sendpaced(
             data, [&](qint64 i) { report.sendingProgress(sendingValue(i, total), i + 1, n); });
-        if (!paced) {
+        if (paced)
+            session.endFrame(NoAck2Text);
+        else
             session.fail(QString::fromLatin1(NoDc4Text));
-        } else {
-            link.sendetx();
-            session.expect(ACK, NoAck2Text);
-        }
     }
 
     report.busy(false);
@@ -155,14 +152,12 @@ Outcome transferimage(Link &link, const ImageBoxes &boxes, Reporter &report)
     link.sendaddress(CMD_MEMADDR, quint32(*memory), false);
     if (!session.expect(ACK, NoAckText))
         return session.finish();
-    link.sendstx();
-    link.sendbyte(copy);
+    link.sendcommand(copy);
     for (char b : le16(quint32(*width)) + le16(quint32(*height)))
         link.sendbyte(quint8(b));
     if (!session.expect(DC4, NoDc4TransferText))
         return session.finish();
-    link.sendetx();
-    session.expect(ACK, NoAckText);
+    session.endFrame(NoAckText);
     return session.finish();
 }
 

@@ -75,6 +75,12 @@ bool ExchangeSession::expect(quint8 expected, const char *message)
     return false;
 }
 
+bool ExchangeSession::endFrame(const char *message)
+{
+    m_link.sendetx();
+    return expect(ACK, message);
+}
+
 std::optional<quint8> ExchangeSession::value(const char *message)
 {
     const std::optional<quint8> reply = m_link.waitreply();

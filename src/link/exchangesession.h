@@ -66,6 +66,9 @@ public:
     // Waits for the next reply. Anything but expected, no reply included, ends the exchange as
     // failed and shows message (unless the program is closing).
     bool expect(quint8 expected, const char *message);
+    // Ends the frame with the end pair, which the module answers with ACK once it has taken the
+    // whole frame; anything else fails as expect does.
+    bool endFrame(const char *message);
 
     // Waits for a reply that may be any byte (a register's value). Nothing in time ends the
     // exchange as failed and shows message (unless the program is closing).

@@ -137,12 +137,17 @@ void Link::sendbyte(quint8 b)
         put(c, FILL);
 }
 
-void Link::sendaddress(AddressCommand command, quint32 address, bool leadPair)
+void Link::sendcommand(quint8 command, bool leadPair)
 {
     if (leadPair)
         sendetx();
     sendstx();
-    sendbyte(command.code());
+    sendbyte(command);
+}
+
+void Link::sendaddress(AddressCommand command, quint32 address, bool leadPair)
+{
+    sendcommand(command.code(), leadPair);
     for (char b : le24(address))
         sendbyte(quint8(b));
     sendetx();

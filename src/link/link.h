@@ -86,6 +86,9 @@ public:
     void sendetx();          // 3 3, unescaped
     void sendstx();          // RTS on, STX, then the address byte unescaped
     void sendbyte(quint8 b); // b, and a 0 after it when b is 3
+    // A frame's opening: [3 3] 2 a command, the lead pair when asked (it ends whatever frame an
+    // earlier, failed exchange left open).
+    void sendcommand(quint8 command, bool leadPair = false);
 
     // A whole set-and-confirm frame for a 24-bit address (CMD_DISPADDR, CMD_MEMADDR), opened with
     // the lead pair when asked:  [3 3] 2 a cmd A0 A1 A2 3 3. The caller then waits for ACK.

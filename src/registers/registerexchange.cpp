@@ -18,18 +18,8 @@ bool openRun(ExchangeSession &session, quint8 command)
 {
     if (!session.open())
         return false;
-    Link &link = session.link();
-    link.sendetx();
-    link.sendstx();
-    link.sendbyte(command);
+    session.link().sendcommand(command, true);
     return true;
-}
-
-// The end pair, which the module answers with ACK once it has taken the whole frame.
-bool endRun(ExchangeSession &session)
-{
-    session.link().sendetx();
-    return session.expect(ACK, RegCommErrorText);
 }
 
 // The read and the write: one run per register group, in index order, each on a freshly opened
@@ -70,7 +60,7 @@ Outcome readregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
             if (colour)
                 boxes.setColourBar(i - ColourFirst, boxBarValue(text));
         }
-        if (!endRun(session))
+        if (!session.endFrame(RegCommErrorText))
             return false;
         if (colour) {
             link.closeport();
@@ -97,7 +87,7 @@ RegisterValues readRegisterValues(Link &link, const QList<int> &indexes, Reporte
             return failed();
         read.values.append(*value);
     }
-    if (!endRun(session))
+    if (!session.endFrame(RegCommErrorText))
         return failed();
     read.outcome = session.finish();
     return read;
@@ -122,7 +112,7 @@ Outcome writeregisters(Link &link, RegisterBoxes &boxes, Reporter &report)
             if (!session.expect(DC4, NoDc4Text))
                 return false;
         }
-        if (!endRun(session))
+        if (!session.endFrame(RegCommErrorText))
             return false;
         if (group.first == SlideShowFirst)
             boxes.raiseSlideShow();
@@ -137,7 +127,7 @@ Outcome initmodule(Link &link, RegisterBoxes &boxes, Reporter &report)
         return Outcome::NotStarted;
     if (!openRun(session, CMD_INIT))
         return session.outcome();
-    if (session.expect(DC4, NoDc4Text) && endRun(session))
+    if (session.expect(DC4, NoDc4Text) && session.endFrame(RegCommErrorText))
         boxes.raiseSlideShow();
     return session.finish();
 }

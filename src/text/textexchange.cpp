@@ -22,27 +22,18 @@ bool checkValue(const char *what, int value, int max, Reporter &report)
     return false;
 }
 
-// Ends a frame: the end pair, then ACK.
-bool endFrame(ExchangeSession &session)
-{
-    session.link().sendetx();
-    return session.expect(ACK, NoAckText);
-}
-
 // The frame of "Display Character Set" and "Send Text": the lead pair ends whatever frame a
 // failed exchange left open, then every code waits for its DC4.
 void sendcodes(ExchangeSession &session, const QByteArray &codes)
 {
     Link &link = session.link();
-    link.sendetx();
-    link.sendstx();
-    link.sendbyte(CMD_TEXT);
+    link.sendcommand(CMD_TEXT, true);
     for (char code : codes) {
         link.sendbyte(quint8(code));
         if (!session.expect(DC4, TextNoDc4Text))
             return;
     }
-    endFrame(session);
+    session.endFrame(NoAckText);
 }
 
 // One exchange: the address box and the values are checked first (valuesOk reports what it
@@ -80,12 +71,11 @@ Outcome setattribute(Link &link, const TextAttribute &attribute, Reporter &repor
     return exchange(
         link, report, [&] { return checkAttribute(attribute, report); },
         [&](ExchangeSession &session) {
-            link.sendstx();
-            link.sendbyte(CMD_ATTR);
+            link.sendcommand(CMD_ATTR);
             link.sendbyte(quint8(attribute.size));
             link.sendbyte(quint8(attribute.foreground));
             link.sendbyte(quint8(attribute.background));
-            endFrame(session);
+            session.endFrame(NoAckText);
         });
 }
 
@@ -94,11 +84,10 @@ Outcome setposition(Link &link, int x, int y, Reporter &report)
     return exchange(
         link, report, [&] { return checkPosition(x, y, report); },
         [&](ExchangeSession &session) {
-            link.sendstx();
-            link.sendbyte(CMD_TEXTPOS);
+            link.sendcommand(CMD_TEXTPOS);
             link.sendbyte(quint8(x));
             link.sendbyte(quint8(y));
-            endFrame(session);
+            session.endFrame(NoAckText);
         });
 }
 
@@ -107,11 +96,10 @@ Outcome cleardisplay(Link &link, Reporter &report)
     return exchange(
         link, report, [] { return true; },
         [&](ExchangeSession &session) {
-            link.sendstx();
-            link.sendbyte(CMD_CLEAR);
+            link.sendcommand(CMD_CLEAR);
             // The end pair only once the module says the display is clear.
             if (session.expect(DC4, TextNoDc4Text))
-                endFrame(session);
+                session.endFrame(NoAckText);
         });
 }
 
