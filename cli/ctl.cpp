@@ -93,10 +93,8 @@ bool writeOutputFile(const QString &name, const QByteArray &bytes)
     const FileWrite written = writeFileWhole(name, bytes, SpecialFiles::WrittenInPlace);
     if (written.ok())
         return true;
-    const QString why = written.result == FileWrite::Result::Directory
-                            ? QStringLiteral("it is a directory")
-                            : written.reason;
-    messageLine() << "cannot write " << QDir::toNativeSeparators(name) << ": " << why << Qt::endl;
+    messageLine() << "cannot write " << QDir::toNativeSeparators(name) << ": " << written.why()
+                  << Qt::endl;
     return false;
 }
 

@@ -241,8 +241,8 @@ void writeWhole(const QString &file, const QByteArray &bytes)
     const tavik::FileWrite written =
         tavik::writeFileWhole(file, bytes, tavik::SpecialFiles::WrittenInPlace);
     if (!written.ok())
-        std::fprintf(stderr, "tavik-sim: cannot write %s%s%s\n", qPrintable(file),
-                     written.reason.isEmpty() ? "" : ": ", qPrintable(written.reason));
+        std::fprintf(stderr, "tavik-sim: cannot write %s: %s\n", qPrintable(file),
+                     qPrintable(written.why()));
 }
 
 void writeState(const ModuleModel &model, const PtyServer &server, const ScreenView *view,

@@ -67,6 +67,7 @@ public:
     }
     QString device() const { return m_device; }
     qint64 pid() const { return m_proc.processId(); }
+    QString errors() { return QString::fromLocal8Bit(m_proc.readAllStandardError()); }
 
 private:
     QProcess m_proc;
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void extraByteApart();
     void portReopens();
     void stateAndLink();
+    void stateThatCannotBeWritten();
     void logLimit();
     void hangUp_data();
     void hangUp();
@@ -274,6 +276,20 @@ void TestSimPty::stateAndLink()
     QVERIFY(sim.stop());
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(readJson(state)[QStringLiteral("frames")].toArray().size(), 3);
+}
+
+// The simulator says why its state was not written; for a directory it used to say nothing after
+// the name.
+void TestSimPty::stateThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Sim sim;
+    QVERIFY(sim.start({"--state", dir.path()}));
+    QVERIFY(sim.stop());
+    QCOMPARE(sim.errors(),
+             QStringLiteral("tavik-sim: cannot write %1: it is a directory\n").arg(dir.path()));
+    QVERIFY(QFileInfo(dir.path()).isDir());
 }
 
 void TestSimPty::logLimit()

@@ -383,6 +383,18 @@ int openToAppend(const QString &name, QString *reason)
 }
 #endif
 
+QString FileWrite::why() const
+{
+    switch (result) {
+    case Result::Directory:
+        return QStringLiteral("it is a directory");
+    case Result::Special:
+        return QStringLiteral("it is a device, a FIFO or a socket");
+    default:
+        return reason;
+    }
+}
+
 QString saveFailure(const QString &shownName, const FileWrite &written, qint64 bytes)
 {
     switch (written.result) {

@@ -38,6 +38,9 @@ struct FileWrite {
     qint64 written = 0; // Incomplete: the bytes that went out before the failure
 
     bool ok() const { return result == Result::Written; }
+    // Why it was not written, as the command line tells it after "cannot write NAME: ": "it is
+    // a directory", "it is a device, a FIFO or a socket", or the system's reason.
+    QString why() const;
 };
 
 // Writes bytes to the file the user named, whole or not at all, under the very bytes of the name
