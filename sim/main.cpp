@@ -9,6 +9,7 @@
 
 #include "common/safefile.h"
 #include "image/displaygeometry.h"
+#include "link/rates.h"
 #include "registers/registermap.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyserver.h"
@@ -169,7 +170,7 @@ Options parseOptions(const QCoreApplication &app)
             field =
                 std::remove_reference_t<decltype(field)>(number(p, QLatin1String(name), low, high));
     };
-    set("baud-code", 0, 4, o.baudCode);
+    set("baud-code", 0, qint64(tavik::RatesByCode.size()) - 1, o.baudCode);
     set("address", 0, 255, o.address);
     set("no-reply-at", 0, Big, o.faults.noReplyAt);
     set("nak-at", 0, Big, o.faults.nakAt);

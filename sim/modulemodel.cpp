@@ -83,11 +83,6 @@ void ModuleModel::note(const QString &text)
     keep(m_notes, text, m_noteCount);
 }
 
-qint32 ModuleModel::baudForCode(int code)
-{
-    return rateForCode(code).value_or(0);
-}
-
 void ModuleModel::setLineBaud(qint32 baud)
 {
     m_lineBaud = baud;
@@ -100,7 +95,7 @@ qint32 ModuleModel::lineBaud() const
 
 qint32 ModuleModel::moduleBaud() const
 {
-    return baudForCode(m_speedCode >= 0 ? m_speedCode : registers[BaudCodeIndex]);
+    return rateForCode(m_speedCode >= 0 ? m_speedCode : registers[BaudCodeIndex]).value_or(0);
 }
 
 bool ModuleModel::hangupDue() const
@@ -192,14 +187,14 @@ void ModuleModel::closeFrame(bool endPair, QByteArray &out)
         // that names no speed would leave the module deaf at every rate: it keeps its speed.
         if (m_frame.command == CMD_INIT && m_speedCode >= 0) {
             const int code = registers[BaudCodeIndex];
-            if (baudForCode(code) != 0) {
+            if (rateForCode(code)) {
                 m_speedCode = -1;
             } else {
                 note(QStringLiteral("baud-rate code %1 in register %2 names no speed; the "
                                     "module stays at %3 baud")
                          .arg(code)
                          .arg(BaudCodeIndex)
-                         .arg(baudForCode(m_speedCode)));
+                         .arg(rateForCode(m_speedCode).value_or(0)));
             }
         }
     }

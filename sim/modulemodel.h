@@ -179,9 +179,6 @@ public:
     void setLogLimit(int limit);
     int logLimit() const { return m_logLimit; }
 
-    // Baud rate for a baud-rate code 0..4 (9600, 19200, 38400, 57600, 115200), 0 for others.
-    static qint32 baudForCode(int code);
-
     // The speed the host's side of the line is set to.
     void setLineBaud(qint32 baud);
     qint32 lineBaud() const;
