@@ -326,10 +326,17 @@ void TestForm1::menus()
         }
         items << texts;
     }
-    QCOMPARE(titles, (QStringList{"&File", "&Module", "&Help"}));
-    QCOMPARE(items.at(0), (QStringList{"&Open bitmap...", "&Import picture...", "&Quit"}));
-    QCOMPARE(items.at(1), (QStringList{"&Modify Registers", "&Character set"}));
-    QCOMPARE(items.at(2), QStringList{"&About"});
+    // Each item's mnemonic is its first letter.
+    const auto mnemonics = [](const QStringList &texts) {
+        QStringList marked;
+        for (const QString &text : texts)
+            marked << u'&' + text;
+        return marked;
+    };
+    QCOMPARE(titles, mnemonics({texts::FileMenu, texts::ModuleMenu, texts::HelpMenu}));
+    QCOMPARE(items.at(0), mnemonics({texts::OpenBitmap, texts::ImportPicture, texts::Quit}));
+    QCOMPARE(items.at(1), mnemonics({texts::ModifyRegisters, texts::CharacterSet}));
+    QCOMPARE(items.at(2), mnemonics({texts::About}));
 
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(const_cast<QMenuBar *>(bar));
     QVERIFY(a);
