@@ -71,15 +71,6 @@ struct RegisterWindowFixture : MainWindowFixture {
         QTest::mouseClick(control<QPushButton>(*form1, "Command4"), Qt::LeftButton);
     }
 
-    // Complete frames of one command the module has received.
-    int frames(quint8 command) const
-    {
-        int n = 0;
-        for (const sim::FrameRecord &f : module->frames())
-            n += f.command == command && f.complete ? 1 : 0;
-        return n;
-    }
-
     // Windows closed by the program go once their closing event is handled.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

@@ -95,13 +95,6 @@ struct Import : MainWindowFixture {
     {
         return static_cast<RegisterWindows &>(form1->registerBoxes()).registerWindow();
     }
-    int frames(quint8 command) const
-    {
-        int n = 0;
-        for (const sim::FrameRecord &f : module->frames())
-            n += f.command == command && f.complete ? 1 : 0;
-        return n;
-    }
     // The module's look-up table registers hold unusualColours.
     void unusualModuleColours() const
     {

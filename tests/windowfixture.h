@@ -64,6 +64,15 @@ struct MainWindowFixture {
         return form1->findChild<QRadioButton *>(QStringLiteral("Option%1").arg(n));
     }
 
+    // Complete frames of one command the module has received.
+    int frames(quint8 command) const
+    {
+        int n = 0;
+        for (const sim::FrameRecord &f : module->frames())
+            n += f.command == command && f.complete ? 1 : 0;
+        return n;
+    }
+
     Module1 m;
     sim::SimSerialControl *line = new sim::SimSerialControl; // adopted by the window
     sim::ModuleModel *module = nullptr;
