@@ -5,10 +5,7 @@ add_dependencies(tst_install tavik_installed)
 target_compile_definitions(tst_install PRIVATE
     TAVIK_CMAKE="${CMAKE_COMMAND}"
     TAVIK_CPACK="${CMAKE_CPACK_COMMAND}"
-    TAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    TAVIK_PROJECT_VERSION="${PROJECT_VERSION}")
+    TAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
 
 # tavik --simulate, from a copy of tavik with a stand-in for the simulator beside it.
-tavik_test(NAME tst_simulate SOURCES tst_simulate.cpp ctlrun.h)
-add_dependencies(tst_simulate tavik)
-target_compile_definitions(tst_simulate PRIVATE TAVIK_BIN="$<TARGET_FILE:tavik>")
+tavik_test(NAME tst_simulate APP SOURCES tst_simulate.cpp ctlrun.h)

@@ -95,7 +95,7 @@ void TestSimulate::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("bin")));
-    QVERIFY(QFile::copy(QStringLiteral(TAVIK_BIN), path(QStringLiteral("bin/tavik"))));
+    QVERIFY(QFile::copy(QStringLiteral(TAVIK_APP_BIN), path(QStringLiteral("bin/tavik"))));
     m_device.clear();
 }
 
