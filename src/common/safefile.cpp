@@ -3,6 +3,8 @@
 #include "common/filenames.h"
 #include "common/systemreason.h"
 
+#include <QFile>
+
 #ifdef Q_OS_UNIX
 #include <QRandomGenerator>
 #include <cerrno>
@@ -13,7 +15,6 @@
 #include <unistd.h>
 #else
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #endif
@@ -372,16 +373,30 @@ FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFi
 #endif
 }
 
-#ifdef Q_OS_UNIX
-int openToAppend(const QString &name, QString *reason)
+bool openToAppend(const QString &name, QFile &file, QString *reason)
 {
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
+#ifdef Q_OS_UNIX
     const QByteArray native = encodeFileName(name);
     const int fd = openWithoutWaiting(native, O_WRONLY | O_APPEND | O_CREAT);
-    if (fd < 0 && reason)
-        *reason = openReason(native, errno);
-    return fd;
-}
+    if (fd < 0) {
+        if (reason)
+            *reason = openReason(native, errno);
+        return false;
+    }
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+#else
+    file.setFileName(name);
+    if (file.open(mode))
+        return true;
 #endif
+    if (reason)
+        *reason = file.errorString();
+    return false;
+}
 
 QString FileWrite::why() const
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFile;
+
 namespace tavik {
 
 // What stands at a name the user gave, looked up by the name's bytes with a symbolic link
@@ -56,13 +58,12 @@ struct FileWrite {
 // without waiting (a FIFO that no program reads is refused, as openToAppend does).
 FileWrite writeFileWhole(const QString &name, const QByteArray &bytes, SpecialFiles special);
 
-// Opens the file the user named (by its bytes) to append to it, creating it when missing, without
-// waiting: a FIFO that no program reads, or a device waiting for its carrier, is refused at once
-// instead of holding the program. Gives a descriptor whose writes wait as usual, or -1 with the
-// reason ("it is a FIFO (named pipe) that no program is reading", or the system's own).
-#ifdef Q_OS_UNIX
-int openToAppend(const QString &name, QString *reason);
-#endif
+// Opens the file the user named (by its bytes) into file to append to it, unbuffered, creating it
+// when missing, without waiting: a FIFO that no program reads, or a device waiting for its
+// carrier, is refused at once instead of holding the program. Its writes then wait as usual. On
+// failure gives false and the reason ("it is a FIFO (named pipe) that no program is reading", or
+// the system's own).
+bool openToAppend(const QString &name, QFile &file, QString *reason);
 
 // What a save that failed tells the user, "Cannot save "NAME": ...", with the name as shown and
 // the bytes the file was to hold; empty for a file that was written.

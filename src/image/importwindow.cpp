@@ -38,6 +38,12 @@ QSettings settingsStore()
     return QSettings(QSettings::UserScope, QStringLiteral("tavik"), QStringLiteral("tavik"));
 }
 
+// Why a picture was not converted, in the sizes line and in a message box.
+QString conversionRefusal(const ConvertedPicture &converted)
+{
+    return QStringLiteral("The picture cannot be converted: %1.").arg(converted.refusal);
+}
+
 // A combo box of named choices, each carrying its value.
 QComboBox *choices(QWidget *parent, const char *name, const QString &accessibleName,
                    const QList<std::pair<QString, int>> &items)
@@ -386,8 +392,7 @@ void ImportWindow::convertNow()
                     .arg(m_converted.image.RowBytes)
                     .arg(m_converted.compressedBytes()));
         else
-            sizesLine->setText(
-                QStringLiteral("The picture cannot be converted: %1.").arg(m_converted.refusal));
+            sizesLine->setText(conversionRefusal(m_converted));
     }
     preview->setPicture(m_converted.indexed);
     const bool ok = !m_picture.isNull() && m_converted.ok();
@@ -481,8 +486,7 @@ bool ImportWindow::ready()
         return false;
     }
     if (!m_converted.ok()) {
-        showMessageBox(
-            this, QStringLiteral("The picture cannot be converted: %1.").arg(m_converted.refusal));
+        showMessageBox(this, conversionRefusal(m_converted));
         return false;
     }
     return true;

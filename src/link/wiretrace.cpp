@@ -8,7 +8,6 @@
 #include <QFile>
 
 #ifdef Q_OS_UNIX
-#include <unistd.h>
 #endif
 
 namespace tavik {
@@ -56,31 +55,9 @@ WireTrace::~WireTrace()
 std::unique_ptr<WireTrace> WireTrace::appendTo(const QString &path, QString *error)
 {
     auto file = std::make_unique<QFile>();
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
-#ifdef Q_OS_UNIX
     // By the name's own bytes, as every file name the user gives.
-    QString reason;
-    const int fd = openToAppend(path, &reason);
-    if (fd < 0) {
-        if (error)
-            *error = reason;
+    if (!openToAppend(path, *file, error))
         return nullptr;
-    }
-    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (error)
-            *error = file->errorString();
-        return nullptr;
-    }
-#else
-    file->setFileName(path);
-    if (!file->open(mode)) {
-        if (error)
-            *error = file->errorString();
-        return nullptr;
-    }
-#endif
     auto trace = std::make_unique<WireTrace>(file.get());
     trace->m_owned = std::move(file);
     const QString program = QCoreApplication::applicationName();
