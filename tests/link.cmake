@@ -4,7 +4,7 @@ tavik_test(NAME tst_protocol SOURCES tst_protocol.cpp modelfixture.h LIBS tavik_
 tavik_test(NAME tst_linkpty SOURCES tst_linkpty.cpp simprocess.h)
 tavik_test(NAME tst_filenames SOURCES tst_filenames.cpp)
 tavik_test(NAME tst_safefile SOURCES tst_safefile.cpp filesizelimit.h)
-tavik_test(NAME tst_wiretrace SOURCES tst_wiretrace.cpp ctlrun.h filesizelimit.h linkfixture.h
+tavik_test(NAME tst_wiretrace SOURCES tst_wiretrace.cpp ctlrun.h files.h filesizelimit.h linkfixture.h
     simprocess.h LIBS tavik_app tavik_sim)
 # The utility itself, run with TAVIK_TRACE.
 target_compile_definitions(tst_wiretrace PRIVATE TAVIK_APP_BIN="$<TARGET_FILE:tavik>")

@@ -4,5 +4,5 @@ tavik_test(NAME tst_simdisplay SOURCES tst_simdisplay.cpp modelfixture.h screenf
 tavik_test(NAME tst_simpty SOURCES tst_simpty.cpp LIBS Qt6::SerialPort)
 add_dependencies(tst_simpty tavik-sim)
 tavik_test(NAME tst_simscreen
-    SOURCES tst_simscreen.cpp bmpfixture.h linkfixture.h screenfixture.h simprocess.h
+    SOURCES tst_simscreen.cpp bmpfixture.h files.h linkfixture.h screenfixture.h simprocess.h
     LIBS tavik_sim)

@@ -2,6 +2,7 @@
 
 #include "common/imagewarnings.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
 #include "regfixture.h"
@@ -119,12 +120,6 @@ private:
     {
         QVERIFY(image.save(path(name), "PNG"));
     }
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
     // tavikctl convert NAME.png -o NAME.bmp with the options; the written file loaded.
     std::optional<BmpImage> convert(const QString &name, const QStringList &options,
                                     QString *printed = nullptr) const;
@@ -154,9 +149,9 @@ std::optional<BmpImage> TestConvert::convert(const QString &name, const QStringL
 void TestConvert::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    write(QStringLiteral("text.png"), "not a picture at all\n");
-    write(QStringLiteral("short.hex"), QByteArray(100, '0'));
-    write(QStringLiteral("custom.hex"), colourRegisterFile(customColours()));
+    QVERIFY(writeBytes(path(QStringLiteral("text.png")), "not a picture at all\n"));
+    QVERIFY(writeBytes(path(QStringLiteral("short.hex")), QByteArray(100, '0')));
+    QVERIFY(writeBytes(path(QStringLiteral("custom.hex")), colourRegisterFile(customColours())));
     QVERIFY(QDir().mkpath(path(QStringLiteral("folder.png"))));
     QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.png"))).constData(), 0600), 0);
     save(QImage(4100, 1, QImage::Format_RGB32), QStringLiteral("wide.png"));

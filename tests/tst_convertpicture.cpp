@@ -1,6 +1,7 @@
 // The conversion library the import window and tavikctl share: size modes, ordered dithering, the
 // colours at 4 bits from a given table, and what a converted picture gives the windows.
 
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
 #include "registers/plainregisterboxes.h"
@@ -11,6 +12,7 @@
 #include <functional>
 
 using namespace tavik;
+using namespace tavik::test;
 
 namespace {
 
@@ -271,10 +273,7 @@ void TestConvertPicture::fourBitsTakeTheGivenTable()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lut.bmp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(converted.file());
-    file.close();
+    QVERIFY(writeBytes(path, converted.file()));
     const QImage shown(path);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
@@ -298,10 +297,7 @@ void TestConvertPicture::convertedPictureForTheWindows()
     const QString path = dir.filePath(QStringLiteral("odd.bmp"));
     const ConvertedPicture odd =
         convertForModule(picture(QSize(13, 3), photoLike), settings(2, Dithering::Ordered));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(odd.file());
-    file.close();
+    QVERIFY(writeBytes(path, odd.file()));
     const LoadResult loaded = loadBmp(path);
     QVERIFY(loaded.ok());
     QCOMPARE(loaded.image->Width, odd.image.Width);
@@ -387,10 +383,7 @@ void TestConvertPicture::missingReaderIsNamed()
     QFETCH(QByteArray, reader);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeBytes(path, bytes));
     const PictureRead read = readPicture(path);
     QVERIFY(!read.ok());
     QVERIFY2(read.error.startsWith(QStringLiteral("Cannot read \"%1\" as a picture: ").arg(path)),

@@ -11,6 +11,7 @@
 
 #include "bmpfixture.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"
@@ -575,17 +576,13 @@ void TestFaultMatrix::initTestCase()
     QCOMPARE(compressStream(compressibleData()),
              QByteArray::fromHex("42110040") + distinctBytes(64, 0x20));
     const QDir files(m_files.path());
-    const auto write = [](const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
     const auto bmp = [](const QByteArray &flat, int row) {
         return bitmapOf(row, int(flat.size() / row), 8, imageOf(flat, row).Pixels);
     };
-    QVERIFY(write(uploadFile(files), bmp(uploadData(), UploadRow)));
-    QVERIFY(write(groupsFile(files), bmp(groupsData(), GroupsRow)));
-    QVERIFY(write(compressibleFile(files), bmp(compressibleData(), UploadRow)));
-    QVERIFY(write(onesFile(files), QByteArray("01").repeated(RegisterCount)));
+    QVERIFY(writeBytes(uploadFile(files), bmp(uploadData(), UploadRow)));
+    QVERIFY(writeBytes(groupsFile(files), bmp(groupsData(), GroupsRow)));
+    QVERIFY(writeBytes(compressibleFile(files), bmp(compressibleData(), UploadRow)));
+    QVERIFY(writeBytes(onesFile(files), QByteArray("01").repeated(RegisterCount)));
 }
 
 void TestFaultMatrix::faultAtReply_data()

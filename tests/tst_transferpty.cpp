@@ -2,6 +2,7 @@
 // tavikctl on the same line.
 
 #include "bmpfixture.h"
+#include "files.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"
@@ -11,7 +12,6 @@
 #include "simprocess.h"
 #include "texts.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,11 +32,7 @@ QByteArray hexOf(const QJsonObject &object)
 QString writePicture(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("picture.bmp"));
-    QFile file(path);
-    const QByteArray bytes = bitmap(40, 30, 1);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
+    return writeBytes(path, bitmap(40, 30, 1)) ? path : QString();
 }
 
 } // namespace

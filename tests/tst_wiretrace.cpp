@@ -2,6 +2,7 @@
 
 #include "app/windowtrace.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "filesizelimit.h"
 #include "image/imagetransfer.h"
 #include "kit/widgetreporter.h"
@@ -283,15 +284,11 @@ void TestWireTrace::windowsTraceWithTheEnvironment()
     QVERIFY(app.waitForStarted(30000));
 
     // The search's first try finds the module; every line is in the file as soon as it is written.
-    const auto trace = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(trace().contains("ACK after"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("ACK after"), 30000);
     app.kill();
     app.waitForFinished(30000);
 
-    const QByteArray written = trace();
+    const QByteArray written = fileBytes(path);
     QVERIFY(written.contains("# wire trace of tavik,"));
     const QStringList lines = untimed(written);
     QVERIFY(lines.size() >= 3);
