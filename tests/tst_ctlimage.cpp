@@ -322,8 +322,7 @@ void TestCtlImage::killedWriteLeavesNothing()
     QElapsedTimer clock;
     clock.start();
     bool killed = false;
-    while (ctl.state() == QProcess::Running &&
-           clock.elapsed() < std::chrono::milliseconds(RunLimit).count()) {
+    while (ctl.state() == QProcess::Running && clock.elapsed() < ms(RunLimit)) {
         if (namesIn(folder.path()) != before) {
             ::kill(pid_t(ctl.processId()), SIGKILL);
             killed = true;

@@ -1,5 +1,7 @@
 // tavik-sim as a host sees it: a serial device that a QSerialPort opens and talks to.
 
+#include "ctlrun.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 
+using namespace tavik::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -23,11 +26,6 @@ constexpr auto ReplyTimeout = 3s;
 // How long a silent module is listened to before the silence is taken as the answer.
 constexpr auto SilenceWindow = 500ms;
 constexpr auto PollStep = 100ms;
-
-int ms(std::chrono::milliseconds t)
-{
-    return int(t.count());
-}
 
 const QByteArray Probe = QByteArray::fromHex("03030200120000000303");
 

@@ -31,11 +31,6 @@ constexpr std::chrono::milliseconds EndLimit = 10s;
 // The utility's own wait for a simulator that names no device, and some slack.
 constexpr std::chrono::milliseconds GiveUpLimit = 20s;
 
-int ms(std::chrono::milliseconds d)
-{
-    return int(d.count());
-}
-
 // A process that has ended: gone from the process table, or a zombie waiting to be reaped.
 bool ended(qint64 pid)
 {

@@ -2,6 +2,7 @@
 // tavikctl on the same line.
 
 #include "bmpfixture.h"
+#include "ctlrun.h"
 #include "files.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
@@ -103,22 +104,16 @@ void TestTransferPty::tavikctlUploadAndShow()
 
     SimProcess sim({QStringLiteral("--baud-code"), QStringLiteral("4")});
     QVERIFY(!sim.device().isEmpty());
-    const QStringList port{QStringLiteral("--port"), sim.device()};
     // No --baud: each command finds the module at 115200 first.
-    QProcess upload;
-    upload.start(QStringLiteral(TAVIK_CTL_BIN),
-                 port + QStringList{QStringLiteral("upload"), path, QStringLiteral("--mem"),
-                                    QStringLiteral("&H100"), QStringLiteral("--compressed")});
-    QVERIFY(upload.waitForFinished(30000));
-    QCOMPARE(upload.exitCode(), 0);
-    QProcess show;
-    show.start(QStringLiteral(TAVIK_CTL_BIN),
-               port + QStringList{QStringLiteral("show"), QStringLiteral("--mem"),
-                                  QStringLiteral("256"), QStringLiteral("--width"),
-                                  QStringLiteral("5"), QStringLiteral("--height"),
-                                  QStringLiteral("30"), QStringLiteral("--compressed")});
-    QVERIFY(show.waitForFinished(30000));
-    QCOMPARE(show.exitCode(), 0);
+    const Run upload =
+        tavikctlOn(sim.device(), {QStringLiteral("upload"), path, QStringLiteral("--mem"),
+                                  QStringLiteral("&H100"), QStringLiteral("--compressed")});
+    QCOMPARE(upload.status, 0);
+    const Run show = tavikctlOn(
+        sim.device(), {QStringLiteral("show"), QStringLiteral("--mem"), QStringLiteral("256"),
+                       QStringLiteral("--width"), QStringLiteral("5"), QStringLiteral("--height"),
+                       QStringLiteral("30"), QStringLiteral("--compressed")});
+    QCOMPARE(show.status, 0);
 
     const QJsonObject state = sim.stop();
     const QJsonArray blocks = state.value(QStringLiteral("blocks")).toArray();
@@ -130,25 +125,18 @@ void TestTransferPty::tavikctlFailure()
 {
     SimProcess sim({QStringLiteral("--nak-at"), QStringLiteral("2")});
     QVERIFY(!sim.device().isEmpty());
-    QProcess show;
-    show.start(QStringLiteral(TAVIK_CTL_BIN),
-               QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                           QStringLiteral("19200"), QStringLiteral("show"),
-                           QStringLiteral("--width"), QStringLiteral("4"),
-                           QStringLiteral("--height"), QStringLiteral("3")});
-    QVERIFY(show.waitForFinished(30000));
-    QCOMPARE(show.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(),
-             QStringLiteral("tavikctl: ") + texts::NoAck);
+    const Run show = tavikctlOn(sim.device(), {QStringLiteral("--baud"), QStringLiteral("19200"),
+                                               QStringLiteral("show"), QStringLiteral("--width"),
+                                               QStringLiteral("4"), QStringLiteral("--height"),
+                                               QStringLiteral("3")});
+    QCOMPARE(show.status, 1);
+    QCOMPARE(show.err.trimmed(), QStringLiteral("tavikctl: ") + texts::NoAck);
 
-    QProcess refused;
-    refused.start(QStringLiteral(TAVIK_CTL_BIN),
-                  QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                              QStringLiteral("19200"), QStringLiteral("show"),
-                              QStringLiteral("--width"), QStringLiteral("0"),
-                              QStringLiteral("--height"), QStringLiteral("3")});
-    QVERIFY(refused.waitForFinished(30000));
-    QCOMPARE(refused.exitCode(), 2);
+    const Run refused = tavikctlOn(sim.device(), {QStringLiteral("--baud"), QStringLiteral("19200"),
+                                                  QStringLiteral("show"), QStringLiteral("--width"),
+                                                  QStringLiteral("0"), QStringLiteral("--height"),
+                                                  QStringLiteral("3")});
+    QCOMPARE(refused.status, 2);
 }
 
 // upload --progress with standard error going to a log, not a terminal: plain lines, the last
@@ -162,15 +150,12 @@ void TestTransferPty::tavikctlProgressInALog()
 
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    QProcess upload;
-    upload.start(QStringLiteral(TAVIK_CTL_BIN),
-                 QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                             QStringLiteral("19200"), QStringLiteral("upload"), path,
-                             QStringLiteral("--mem"), QStringLiteral("0x10"),
-                             QStringLiteral("--progress")});
-    QVERIFY(upload.waitForFinished(30000));
-    QCOMPARE(upload.exitCode(), 0);
-    const QString log = QString::fromLocal8Bit(upload.readAllStandardError());
+    const Run upload =
+        tavikctlOn(sim.device(), {QStringLiteral("--baud"), QStringLiteral("19200"),
+                                  QStringLiteral("upload"), path, QStringLiteral("--mem"),
+                                  QStringLiteral("0x10"), QStringLiteral("--progress")});
+    QCOMPARE(upload.status, 0);
+    const QString &log = upload.err;
     QVERIFY2(!log.contains(u'\r'), qPrintable(log));
     const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(!lines.isEmpty(), "no progress at all");
@@ -227,15 +212,10 @@ void TestTransferPty::tavikctlLineDrops()
             ? QStringList{command, path}
             : QStringList{command, QStringLiteral("--width"), QStringLiteral("4"),
                           QStringLiteral("--height"), QStringLiteral("3")};
-    QProcess ctl;
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                          QStringLiteral("19200")} +
-                  arguments);
-    QVERIFY(ctl.waitForFinished(30000));
-    QCOMPARE(ctl.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()),
-             QStringLiteral("tavikctl: ") + message + u'\n');
+    const Run ctl = tavikctlOn(
+        sim.device(), QStringList{QStringLiteral("--baud"), QStringLiteral("19200")} + arguments);
+    QCOMPARE(ctl.status, 1);
+    QCOMPARE(ctl.err, QStringLiteral("tavikctl: ") + message + u'\n');
 }
 
 QTEST_GUILESS_MAIN(TestTransferPty)

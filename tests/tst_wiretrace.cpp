@@ -186,12 +186,9 @@ void TestWireTrace::tavikctlAppendsToTheFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wire.log"));
     for (int run = 0; run < 2; ++run) {
-        QProcess ctl;
-        ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-                  QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--trace"),
-                              path, QStringLiteral("probe")});
-        QVERIFY(ctl.waitForFinished(30000));
-        QCOMPARE(ctl.exitCode(), 0);
+        const Run ctl =
+            tavikctlOn(sim.device(), {QStringLiteral("--trace"), path, QStringLiteral("probe")});
+        QCOMPARE(ctl.status, 0);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -281,12 +278,12 @@ void TestWireTrace::windowsTraceWithTheEnvironment()
     QProcess app;
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
-    QVERIFY(app.waitForStarted(30000));
+    QVERIFY(app.waitForStarted(ms(RunLimit)));
 
     // The search's first try finds the module; every line is in the file as soon as it is written.
-    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("ACK after"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("ACK after"), ms(RunLimit));
     app.kill();
-    app.waitForFinished(30000);
+    app.waitForFinished(ms(RunLimit));
 
     const QByteArray written = fileBytes(path);
     QVERIFY(written.contains("# wire trace of tavik,"));
@@ -323,16 +320,18 @@ void TestWireTrace::windowsRefuseAnUnopenableTrace()
     QProcess app;
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
-    QVERIFY(app.waitForStarted(30000));
+    QVERIFY(app.waitForStarted(ms(RunLimit)));
 
     QString err;
     const QString message =
         QStringLiteral("tavik: cannot open the trace file %1: %2\n").arg(path, reason);
     QTRY_VERIFY_WITH_TIMEOUT(
-        (err += QString::fromLocal8Bit(app.readAllStandardError())).contains(message), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("received")).toInt() > 0, 30000);
+        (err += QString::fromLocal8Bit(app.readAllStandardError())).contains(message),
+        ms(RunLimit));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("received")).toInt() > 0,
+                             ms(RunLimit));
     app.kill();
-    app.waitForFinished(30000);
+    app.waitForFinished(ms(RunLimit));
 }
 
 void TestWireTrace::windowsTraceFailsOnTheWay_data()
