@@ -68,6 +68,18 @@ QString traceTarget(const QTemporaryDir &dir, const QString &name)
     return path;
 }
 
+// Starts the utility on the offscreen platform with COM1 on device and its trace going to
+// tracePath, as a user sets TAVIK_TRACE.
+void startTraced(QProcess &app, const QString &device, const QString &tracePath)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TAVIK_COM1"), device);
+    environment.insert(QStringLiteral("TAVIK_TRACE"), tracePath);
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
+}
+
 } // namespace
 
 class TestWireTrace : public QObject {
@@ -271,13 +283,8 @@ void TestWireTrace::windowsTraceWithTheEnvironment()
     QVERIFY(!sim.device().isEmpty());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("windows.log"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TAVIK_COM1"), sim.device());
-    environment.insert(QStringLiteral("TAVIK_TRACE"), path);
     QProcess app;
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
+    startTraced(app, sim.device(), path);
     QVERIFY(app.waitForStarted(ms(RunLimit)));
 
     // The search's first try finds the module; every line is in the file as soon as it is written.
@@ -313,13 +320,8 @@ void TestWireTrace::windowsRefuseAnUnopenableTrace()
     QVERIFY(!path.isEmpty());
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TAVIK_COM1"), sim.device());
-    environment.insert(QStringLiteral("TAVIK_TRACE"), path);
     QProcess app;
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
+    startTraced(app, sim.device(), path);
     QVERIFY(app.waitForStarted(ms(RunLimit)));
 
     QString err;
