@@ -4,28 +4,17 @@
 #include "files.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
+#include "picturefixture.h"
 #include "registers/plainregisterboxes.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 using namespace tavik;
 using namespace tavik::test;
 
 namespace {
-
-using Pixels = std::function<QRgb(int x, int y)>;
-
-QImage picture(const QSize &size, const Pixels &colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, colour(x, y));
-    return image;
-}
 
 // Something like a photograph: smooth gradients in every component and a little texture.
 QRgb photoLike(int x, int y)
