@@ -9,6 +9,6 @@ target_compile_definitions(tst_install PRIVATE
     TAVIK_PROJECT_VERSION="${PROJECT_VERSION}")
 
 # tavik --simulate, from a copy of tavik with a stand-in for the simulator beside it.
-tavik_test(NAME tst_simulate SOURCES tst_simulate.cpp ctlrun.h)
+tavik_test(NAME tst_simulate SOURCES tst_simulate.cpp ctlrun.h simprocess.h)
 add_dependencies(tst_simulate tavik)
 target_compile_definitions(tst_simulate PRIVATE TAVIK_BIN="$<TARGET_FILE:tavik>")
