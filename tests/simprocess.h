@@ -24,6 +24,12 @@ inline QJsonObject readState(const QString &path)
     return QJsonDocument::fromJson(fileBytes(path)).object();
 }
 
+// The bytes an entry of the state holds as hexadecimal text under "hex".
+inline QByteArray hexOf(const QJsonObject &object)
+{
+    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
+}
+
 class SimProcess {
 public:
     // Starts tavik-sim with the given options; device() is empty when it did not come up.

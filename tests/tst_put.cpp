@@ -30,11 +30,6 @@ const QByteArray SizeRead = QByteArray::fromHex("0303020015030004050303");
 // The start of the upload's memory-address frame (19).
 const QByteArray MemoryAddressFrame = QByteArray::fromHex("0303020013");
 
-QByteArray hexOf(const QJsonObject &object)
-{
-    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
-}
-
 // Every byte the host sent, in order, as a wire trace records them ("   0.017  >  03 03 02").
 QByteArray hostBytes(const QString &tracePath)
 {

@@ -24,11 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray hexOf(const QJsonObject &object)
-{
-    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
-}
-
 // The 40 x 30 picture at 1 bpp of bitmap() as a file in dir; empty when it cannot be written.
 QString writePicture(const QTemporaryDir &dir)
 {
