@@ -23,6 +23,12 @@ struct Run {
 // Far longer than any command of these tests takes; a program that blocks is stopped after it.
 inline constexpr std::chrono::seconds RunLimit{30};
 
+// A time in the milliseconds that QProcess's and QTest's waits take.
+inline int ms(std::chrono::milliseconds time)
+{
+    return int(time.count());
+}
+
 // What a run needs beyond its arguments.
 struct RunSetup {
     QByteArray input;   // standard input
@@ -44,7 +50,7 @@ inline Run runProgram(const QString &program, const QStringList &arguments, cons
     process.write(setup.input);
     process.closeWriteChannel();
     Run run;
-    if (!process.waitForFinished(int(std::chrono::milliseconds(RunLimit).count()))) {
+    if (!process.waitForFinished(ms(RunLimit))) {
         process.kill();
         process.waitForFinished();
         return run;

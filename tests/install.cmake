@@ -8,4 +8,4 @@ target_compile_definitions(tst_install PRIVATE
     TAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
 
 # tavik --simulate, from a copy of tavik with a stand-in for the simulator beside it.
-tavik_test(NAME tst_simulate APP SOURCES tst_simulate.cpp ctlrun.h)
+tavik_test(NAME tst_simulate APP SOURCES tst_simulate.cpp ctlrun.h simprocess.h)

@@ -5,5 +5,5 @@ tavik_test(NAME tst_linkpty SOURCES tst_linkpty.cpp simprocess.h)
 tavik_test(NAME tst_filenames SOURCES tst_filenames.cpp)
 tavik_test(NAME tst_safefile SOURCES tst_safefile.cpp filesizelimit.h)
 # The utility itself is run with TAVIK_TRACE.
-tavik_test(NAME tst_wiretrace APP SOURCES tst_wiretrace.cpp ctlrun.h filesizelimit.h linkfixture.h
-    simprocess.h LIBS tavik_app tavik_sim)
+tavik_test(NAME tst_wiretrace APP SOURCES tst_wiretrace.cpp ctlrun.h files.h filesizelimit.h
+    linkfixture.h simprocess.h LIBS tavik_app tavik_sim)

@@ -2,27 +2,13 @@
 
 // Register files on disk for the register-file, tavikctl and picture tests.
 
+#include "files.h"
 #include "registers/registermap.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QString>
 #include <array>
 
 namespace tavik::test {
-
-// The whole file, or an empty array when it cannot be read.
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A register file whose look-up table registers hold colours; every other register 0.
 inline QByteArray colourRegisterFile(const std::array<quint8, ColourComponents> &colours)

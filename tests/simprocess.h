@@ -2,6 +2,7 @@
 
 // tavik-sim started as a separate process on a pseudo-terminal, for end-to-end tests.
 
+#include "files.h"
 #include "link/link.h"
 #include "link/qtserialcontrol.h"
 
@@ -16,6 +17,18 @@
 #include <csignal>
 
 namespace tavik::test {
+
+// The state tavik-sim writes to its --state file, or an empty object when there is none to read.
+inline QJsonObject readState(const QString &path)
+{
+    return QJsonDocument::fromJson(fileBytes(path)).object();
+}
+
+// The bytes an entry of the state holds as hexadecimal text under "hex".
+inline QByteArray hexOf(const QJsonObject &object)
+{
+    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
+}
 
 class SimProcess {
 public:
@@ -41,7 +54,7 @@ public:
     QJsonObject current() const
     {
         ::kill(pid_t(m_process.processId()), SIGUSR1);
-        return readState();
+        return readState(m_statePath);
     }
 
     // Stops the simulator and gives the state it wrote on the way out.
@@ -54,18 +67,10 @@ public:
                 m_process.waitForFinished(2000);
             }
         }
-        return readState();
+        return readState(m_statePath);
     }
 
 private:
-    QJsonObject readState() const
-    {
-        QFile file(m_statePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }
-
     QTemporaryDir m_dir;
     QString m_statePath;
     QProcess m_process;

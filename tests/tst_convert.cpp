@@ -2,8 +2,10 @@
 
 #include "common/imagewarnings.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
+#include "picturefixture.h"
 #include "regfixture.h"
 #include "screenfixture.h"
 #include "simprocess.h"
@@ -16,24 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-#include <functional>
 #include <sys/stat.h>
 
 using namespace tavik;
 using namespace tavik::test;
 
 namespace {
-
-using Pixels = std::function<QRgb(int x, int y)>;
-
-QImage picture(const QSize &size, const Pixels &colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, colour(x, y));
-    return image;
-}
 
 // The pixel value at (x, y), the top row 0, of a loaded bitmap: rows bottom first, the leftmost
 // pixel in the high bits.
@@ -119,44 +109,22 @@ private:
     {
         QVERIFY(image.save(path(name), "PNG"));
     }
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
     // tavikctl convert NAME.png -o NAME.bmp with the options; the written file loaded.
     std::optional<BmpImage> convert(const QString &name, const QStringList &options,
-                                    QString *printed = nullptr) const;
+                                    QString *printed = nullptr) const
+    {
+        return convertedBitmap(path(name + ".png"), path(name + ".bmp"), options, printed);
+    }
 
     QTemporaryDir m_dir;
 };
 
-std::optional<BmpImage> TestConvert::convert(const QString &name, const QStringList &options,
-                                             QString *printed) const
-{
-    const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
-                               QStringList{QStringLiteral("convert"), path(name + ".png"),
-                                           QStringLiteral("-o"), path(name + ".bmp")} +
-                                   options);
-    if (run.status != 0) {
-        qWarning("tavikctl convert ended with %d: %s", run.status, qPrintable(run.err));
-        return std::nullopt;
-    }
-    if (printed)
-        *printed = run.out;
-    LoadResult loaded = loadBmp(path(name + ".bmp"));
-    if (!loaded.ok())
-        qWarning("%s", qPrintable(loaded.error));
-    return std::move(loaded.image);
-}
-
 void TestConvert::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    write(QStringLiteral("text.png"), "not a picture at all\n");
-    write(QStringLiteral("short.hex"), QByteArray(100, '0'));
-    write(QStringLiteral("custom.hex"), colourRegisterFile(customColours()));
+    QVERIFY(writeBytes(path(QStringLiteral("text.png")), "not a picture at all\n"));
+    QVERIFY(writeBytes(path(QStringLiteral("short.hex")), QByteArray(100, '0')));
+    QVERIFY(writeBytes(path(QStringLiteral("custom.hex")), colourRegisterFile(customColours())));
     QVERIFY(QDir().mkpath(path(QStringLiteral("folder.png"))));
     QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.png"))).constData(), 0600), 0);
     save(QImage(4100, 1, QImage::Format_RGB32), QStringLiteral("wide.png"));

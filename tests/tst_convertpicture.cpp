@@ -1,29 +1,20 @@
 // The conversion library the import window and tavikctl share: size modes, ordered dithering, the
 // colours at 4 bits from a given table, and what a converted picture gives the windows.
 
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/convert.h"
+#include "picturefixture.h"
 #include "registers/plainregisterboxes.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 using namespace tavik;
+using namespace tavik::test;
 
 namespace {
-
-using Pixels = std::function<QRgb(int x, int y)>;
-
-QImage picture(const QSize &size, const Pixels &colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, colour(x, y));
-    return image;
-}
 
 // Something like a photograph: smooth gradients in every component and a little texture.
 QRgb photoLike(int x, int y)
@@ -271,10 +262,7 @@ void TestConvertPicture::fourBitsTakeTheGivenTable()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lut.bmp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(converted.file());
-    file.close();
+    QVERIFY(writeBytes(path, converted.file()));
     const QImage shown(path);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
@@ -298,10 +286,7 @@ void TestConvertPicture::convertedPictureForTheWindows()
     const QString path = dir.filePath(QStringLiteral("odd.bmp"));
     const ConvertedPicture odd =
         convertForModule(picture(QSize(13, 3), photoLike), settings(2, Dithering::Ordered));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(odd.file());
-    file.close();
+    QVERIFY(writeBytes(path, odd.file()));
     const LoadResult loaded = loadBmp(path);
     QVERIFY(loaded.ok());
     QCOMPARE(loaded.image->Width, odd.image.Width);
@@ -387,10 +372,7 @@ void TestConvertPicture::missingReaderIsNamed()
     QFETCH(QByteArray, reader);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QVERIFY(writeBytes(path, bytes));
     const PictureRead read = readPicture(path);
     QVERIFY(!read.ok());
     QVERIFY2(read.error.startsWith(QStringLiteral("Cannot read \"%1\" as a picture: ").arg(path)),

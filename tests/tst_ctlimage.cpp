@@ -2,6 +2,7 @@
 
 #include "bmpfixture.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "link/runlength.h"
@@ -80,11 +81,8 @@ void TestCtlImage::initTestCase()
         {QStringLiteral("rgb.bmp"), bitmap(10, 10, 24)},
         {QStringLiteral("rle.bmp"), bitmap(16, 4, 8, 1)},
     };
-    for (const auto &[name, bytes] : files) {
-        QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    for (const auto &[name, bytes] : files)
+        QVERIFY(writeBytes(path(name), bytes));
 }
 
 void TestCtlImage::info_data()
@@ -312,13 +310,8 @@ void TestCtlImage::killedWriteLeavesNothing()
     ::close(unnamed);
 
     const QString input = folder.filePath(QStringLiteral("big.bmp"));
-    {
-        // 16 MB of pixels, some 10 MB compressed: the write takes a while.
-        QFile file(input);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray bytes = bitmap(4000, 4000, 8);
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
+    // 16 MB of pixels, some 10 MB compressed: the write takes a while.
+    QVERIFY(writeBytes(input, bitmap(4000, 4000, 8)));
     const QStringList before = namesIn(folder.path());
     const QString output = folder.filePath(QStringLiteral("big.rle"));
 
@@ -329,8 +322,7 @@ void TestCtlImage::killedWriteLeavesNothing()
     QElapsedTimer clock;
     clock.start();
     bool killed = false;
-    while (ctl.state() == QProcess::Running &&
-           clock.elapsed() < std::chrono::milliseconds(RunLimit).count()) {
+    while (ctl.state() == QProcess::Running && clock.elapsed() < ms(RunLimit)) {
         if (namesIn(folder.path()) != before) {
             ::kill(pid_t(ctl.processId()), SIGKILL);
             killed = true;

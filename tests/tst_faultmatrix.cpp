@@ -11,6 +11,7 @@
 
 #include "bmpfixture.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"
@@ -70,7 +71,7 @@ constexpr const char *FaultNames[FaultCount] = {
     "no reply", "NAK", "wrong byte", "extra byte", "extra byte apart", "late reply", "hang-up",
 };
 
-QString ms(std::chrono::milliseconds t)
+QString msArgument(std::chrono::milliseconds t)
 {
     return QString::number(t.count());
 }
@@ -88,10 +89,11 @@ QStringList simOptions(Fault fault, int reply, qint64 trigger)
     case Extra:
         return {"--extra-at", n};
     case Apart:
-        return {
-            "--apart-at", n, "--apart-by", ms(ApartBy), "--extra-byte", QString::number(StrayByte)};
+        return {"--apart-at",   n,
+                "--apart-by",   msArgument(ApartBy),
+                "--extra-byte", QString::number(StrayByte)};
     case Late:
-        return {"--late-at", n, "--late-by", ms(LateBy)};
+        return {"--late-at", n, "--late-by", msArgument(LateBy)};
     case Hangup:
         // The line drops once the byte that asks for the reply is in, before the module answers.
         return {"--hangup-after", QString::number(trigger)};
@@ -575,17 +577,13 @@ void TestFaultMatrix::initTestCase()
     QCOMPARE(compressStream(compressibleData()),
              QByteArray::fromHex("42110040") + distinctBytes(64, 0x20));
     const QDir files(m_files.path());
-    const auto write = [](const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
     const auto bmp = [](const QByteArray &flat, int row) {
         return bitmapOf(row, int(flat.size() / row), 8, imageOf(flat, row).Pixels);
     };
-    QVERIFY(write(uploadFile(files), bmp(uploadData(), UploadRow)));
-    QVERIFY(write(groupsFile(files), bmp(groupsData(), GroupsRow)));
-    QVERIFY(write(compressibleFile(files), bmp(compressibleData(), UploadRow)));
-    QVERIFY(write(onesFile(files), QByteArray("01").repeated(RegisterCount)));
+    QVERIFY(writeBytes(uploadFile(files), bmp(uploadData(), UploadRow)));
+    QVERIFY(writeBytes(groupsFile(files), bmp(groupsData(), GroupsRow)));
+    QVERIFY(writeBytes(compressibleFile(files), bmp(compressibleData(), UploadRow)));
+    QVERIFY(writeBytes(onesFile(files), QByteArray("01").repeated(RegisterCount)));
 }
 
 void TestFaultMatrix::faultAtReply_data()
@@ -645,7 +643,7 @@ void TestFaultMatrix::faultAtReply()
         // unread, in a closed port's queue it is dropped at the next opening. Either way the next
         // exchange takes its own replies.
         QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("queued")) == QJsonValue(0),
-                                 int(std::chrono::milliseconds(LateLimit).count()));
+                                 ms(LateLimit));
         if (x.portLeftOpen)
             QTRY_VERIFY(link.m.gotreply);
         RecordingReporter next;
@@ -696,7 +694,7 @@ void TestFaultMatrix::missingReplyInTavikctl()
     for (Job &job : jobs) {
         const QString name =
             QStringLiteral("%1, reply %2: ").arg(QLatin1String(job.x->name)).arg(job.at->reply);
-        QVERIFY2(job.ctl->waitForFinished(int(std::chrono::milliseconds(RunLimit).count())),
+        QVERIFY2(job.ctl->waitForFinished(ms(RunLimit)),
                  qPrintable(name + QStringLiteral("tavikctl did not end")));
         Run ctl;
         if (job.ctl->exitStatus() == QProcess::NormalExit)

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/module1.h"
 #include "bmpfixture.h"
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/form2.h"
@@ -31,13 +32,6 @@ using namespace tavik::test;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // The pictures the tests choose from, in a folder of their own:
 //   a.bmp    33 x 10, 1 bpp: RowBytes 5, Stride 8
 //   b.bmp    24 x 6, 24 bpp: RowBytes 72, no depth text
@@ -49,14 +43,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
 struct Pictures {
     Pictures()
     {
-        writeFile(path(QStringLiteral("a.bmp")), bitmap(33, 10, 1));
-        writeFile(path(QStringLiteral("b.bmp")), bitmap(24, 6, 24, 0, 5));
-        writeFile(path(QStringLiteral("rle.bmp")), bitmap(8, 8, 8, 1));
-        writeFile(path(QStringLiteral("short.bmp")), bitmap(16, 16, 8).chopped(100));
-        writeFile(path(QStringLiteral("bad.bmp")), QByteArray("no picture in here"));
-        writeFile(path(QStringLiteral("regs.hex")), QByteArray(248, '0'));
+        QVERIFY(writeBytes(path(QStringLiteral("a.bmp")), bitmap(33, 10, 1)));
+        QVERIFY(writeBytes(path(QStringLiteral("b.bmp")), bitmap(24, 6, 24, 0, 5)));
+        QVERIFY(writeBytes(path(QStringLiteral("rle.bmp")), bitmap(8, 8, 8, 1)));
+        QVERIFY(writeBytes(path(QStringLiteral("short.bmp")), bitmap(16, 16, 8).chopped(100)));
+        QVERIFY(writeBytes(path(QStringLiteral("bad.bmp")), QByteArray("no picture in here")));
+        QVERIFY(writeBytes(path(QStringLiteral("regs.hex")), QByteArray(248, '0')));
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
-        writeFile(path(QStringLiteral("sub/c.bmp")), bitmap(8, 4, 8));
+        QVERIFY(writeBytes(path(QStringLiteral("sub/c.bmp")), bitmap(8, 4, 8)));
     }
 
     // As the chooser builds it.
@@ -295,7 +289,7 @@ void TestForm2::listsShowTheDirectory()
     QTemporaryDir tmp;
     const QDir dir(tmp.path());
     for (const char *name : {"a.bmp", "B.BMP", "c.Bmp", "d.txt", "e.bmp.txt", "fbmp"})
-        writeFile(dir.filePath(QLatin1String(name)), bitmap(4, 4, 8));
+        QVERIFY(writeBytes(dir.filePath(QLatin1String(name)), bitmap(4, 4, 8)));
     for (const char *name : {"zeta", "pics.bmp", "Alpha"})
         QVERIFY(dir.mkdir(QLatin1String(name)));
     // Links: only the one that leads to a directory is a directory.
@@ -753,7 +747,7 @@ void TestForm2::drives()
 void TestForm2::twoBitPreview()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("two.bmp")), bitmap(6, 2, 2));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("two.bmp")), bitmap(6, 2, 2)));
     const QByteArray pixels = bitmapPixels(6, 2, 2); // 4 bytes a row, the bottom row first
     const auto grey = [&](int x, int y) {
         const auto byte = quint8(pixels.at((1 - y) * 4 + x / 4));

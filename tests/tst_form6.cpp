@@ -1,13 +1,13 @@
 // The register-file chooser: building filepath, "Load", "Save" with its overwrite question, and
 // "Cancel", on the boxes of the register windows.
 
+#include "files.h"
 #include "registers/registerfile.h"
 #include "registers/registermap.h"
 #include "regwindowfixture.h"
 #include "texts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -19,19 +19,6 @@ using namespace tavik;
 using namespace tavik::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A register file with every colour at "F0" and the other entries their index's low byte.
 QByteArray allF0Colours()
@@ -95,7 +82,7 @@ void TestForm6::opening()
 {
     QTemporaryDir tmp;
     for (const char *name : {"a.hex", "B.HEX", "c.bmp", "d.hex.txt"})
-        writeFile(QDir(tmp.path()).filePath(QLatin1String(name)), "x");
+        QVERIFY(writeBytes(QDir(tmp.path()).filePath(QLatin1String(name)), "x"));
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(tmp.path()));
     Chooser w{QString()};
@@ -118,7 +105,7 @@ void TestForm6::filepathFromClicksAndTyping()
 {
     QTemporaryDir tmp;
     const QDir dir(tmp.path());
-    writeFile(dir.filePath(QStringLiteral("set1.hex")), allF0Colours());
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("set1.hex")), allF0Colours()));
     QVERIFY(dir.mkdir(QStringLiteral("sub")));
     Chooser w(tmp.path());
     Form6 *f = w.form6();
@@ -182,10 +169,10 @@ void TestForm6::save()
     const QDir dir(tmp.path());
     const QByteArray old(300, 'o');
     if (!madeLater)
-        writeFile(dir.filePath(existing), old);
+        QVERIFY(writeBytes(dir.filePath(existing), old));
     Chooser w(tmp.path());
     if (madeLater)
-        writeFile(dir.filePath(existing), old);
+        QVERIFY(writeBytes(dir.filePath(existing), old));
     w.answer = answer;
     Form6 *f = w.form6();
     f->Text1->setText(typed);
@@ -200,7 +187,7 @@ void TestForm6::save()
         QByteArray entries;
         for (int i = 0; i < RegisterCount; ++i)
             entries += w.windows().text(i).toLatin1().rightJustified(2, '0');
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = fileBytes(path);
         QCOMPARE(bytes.left(RegisterFileSize), entries);
         // An existing longer file keeps its bytes beyond the entries.
         if (saved == existing)
@@ -209,7 +196,7 @@ void TestForm6::save()
             QVERIFY(w.listed().contains(saved));
     }
     if (saved != existing || !written)
-        QCOMPARE(readAll(dir.filePath(existing)), old);
+        QCOMPARE(fileBytes(dir.filePath(existing)), old);
     QCOMPARE(w.form6(), f);
     QVERIFY(f->isVisible());
 }
@@ -219,7 +206,7 @@ void TestForm6::save()
 void TestForm6::loadFromTheList()
 {
     QTemporaryDir tmp;
-    writeFile(QDir(tmp.path()).filePath(QStringLiteral("set1.hex")), allF0Colours());
+    QVERIFY(writeBytes(QDir(tmp.path()).filePath(QStringLiteral("set1.hex")), allF0Colours()));
     Chooser w(tmp.path());
     QPointer<Form6> f = w.form6();
     // Bars away from 240, so each has to move.
@@ -245,7 +232,8 @@ void TestForm6::loadFromTheList()
 void TestForm6::refusedLoadKeepsChooserOpen()
 {
     QTemporaryDir tmp;
-    writeFile(QDir(tmp.path()).filePath(QStringLiteral("short.hex")), allF0Colours().left(100));
+    QVERIFY(writeBytes(QDir(tmp.path()).filePath(QStringLiteral("short.hex")),
+                       allF0Colours().left(100)));
     Chooser w(tmp.path());
     Form6 *f = w.form6();
     const QString before = w.form4()->Text2[0]->text();
@@ -264,7 +252,7 @@ void TestForm6::refusedLoadKeepsChooserOpen()
 void TestForm6::loadAfterRegisterWindowClosed()
 {
     QTemporaryDir tmp;
-    writeFile(QDir(tmp.path()).filePath(QStringLiteral("set1.hex")), allF0Colours());
+    QVERIFY(writeBytes(QDir(tmp.path()).filePath(QStringLiteral("set1.hex")), allF0Colours()));
     Chooser w(tmp.path());
     Form6 *f = w.form6();
     w.form4()->close();

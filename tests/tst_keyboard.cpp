@@ -4,6 +4,7 @@
 // the window that has the focus, which hands it to its focus widget, as the platform delivers keys.
 
 #include "bmpfixture.h"
+#include "files.h"
 #include "image/importwindow.h"
 #include "link/protocol.h"
 #include "registers/registerfile.h"
@@ -215,11 +216,8 @@ void TestKeyboard::bitmapChooser()
     QTemporaryDir tmp;
     const QDir dir(tmp.path());
     QVERIFY(dir.mkdir(QStringLiteral("pictures")));
-    for (const char *name : {"pictures/a.bmp", "pictures/b.bmp"}) {
-        QFile file(dir.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bitmap(33, 10, 1));
-    }
+    for (const char *name : {"pictures/a.bmp", "pictures/b.bmp"})
+        QVERIFY(writeBytes(dir.filePath(QLatin1String(name)), bitmap(33, 10, 1)));
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(tmp.path()));
     Keyboard w;

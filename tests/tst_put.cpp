@@ -5,6 +5,7 @@
 #include "ctlrun.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
+#include "picturefixture.h"
 #include "regfixture.h"
 #include "screenfixture.h"
 #include "simprocess.h"
@@ -28,11 +29,6 @@ namespace {
 const QByteArray SizeRead = QByteArray::fromHex("0303020015030004050303");
 // The start of the upload's memory-address frame (19).
 const QByteArray MemoryAddressFrame = QByteArray::fromHex("0303020013");
-
-QByteArray hexOf(const QJsonObject &object)
-{
-    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
-}
 
 // Every byte the host sent, in order, as a wire trace records them ("   0.017  >  03 03 02").
 QByteArray hostBytes(const QString &tracePath)
@@ -96,7 +92,10 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // tavikctl convert NAME.png -o OUT with the options, and the bitmap it wrote.
     std::optional<BmpImage> convert(const QString &name, const QStringList &options,
-                                    const QString &out) const;
+                                    const QString &out) const
+    {
+        return convertedBitmap(path(name + ".png"), path(out), options);
+    }
     // Runs tavikctl at 19200 baud on the simulator's line with a trace in trace.txt.
     Run onLine(const SimProcess &sim, const QStringList &arguments) const
     {
@@ -110,23 +109,6 @@ private:
 
     QTemporaryDir m_dir;
 };
-
-std::optional<BmpImage> TestPut::convert(const QString &name, const QStringList &options,
-                                         const QString &out) const
-{
-    const Run run = runProgram(QStringLiteral(TAVIK_CTL_BIN),
-                               QStringList{QStringLiteral("convert"), path(name + ".png"),
-                                           QStringLiteral("-o"), path(out)} +
-                                   options);
-    if (run.status != 0) {
-        qWarning("tavikctl convert ended with %d: %s", run.status, qPrintable(run.err));
-        return std::nullopt;
-    }
-    LoadResult loaded = loadBmp(path(out));
-    if (!loaded.ok())
-        qWarning("%s", qPrintable(loaded.error));
-    return std::move(loaded.image);
-}
 
 void TestPut::initTestCase()
 {

@@ -1,10 +1,12 @@
 // tavik-sim as a host sees it: a serial device that a QSerialPort opens and talks to.
 
+#include "ctlrun.h"
+#include "simprocess.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSerialPort>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 
+using namespace tavik::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -23,11 +26,6 @@ constexpr auto ReplyTimeout = 3s;
 // How long a silent module is listened to before the silence is taken as the answer.
 constexpr auto SilenceWindow = 500ms;
 constexpr auto PollStep = 100ms;
-
-int ms(std::chrono::milliseconds t)
-{
-    return int(t.count());
-}
 
 const QByteArray Probe = QByteArray::fromHex("03030200120000000303");
 
@@ -111,14 +109,6 @@ QByteArray exchange(QSerialPort &port, const QByteArray &frame, qsizetype want)
 {
     writeBytes(port, frame);
     return collect(port, want, want > 0 ? ReplyTimeout : SilenceWindow);
-}
-
-QJsonObject readJson(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
 }
 
 } // namespace
@@ -259,7 +249,7 @@ void TestSimPty::stateAndLink()
 
     ::kill(pid_t(sim.pid()), SIGUSR1);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(state), ms(StartTimeout));
-    const QJsonObject s = readJson(state);
+    const QJsonObject s = readState(state);
     QCOMPARE(s[QStringLiteral("device")].toString(), sim.device());
     QCOMPARE(s[QStringLiteral("sent")].toInt(), 2); // the two ACKs
     QCOMPARE(s[QStringLiteral("queued")].toInt(), 0);
@@ -275,7 +265,7 @@ void TestSimPty::stateAndLink()
     QVERIFY(QFile::remove(state));
     QVERIFY(sim.stop());
     QVERIFY(!QFileInfo(link).isSymLink());
-    QCOMPARE(readJson(state)[QStringLiteral("frames")].toArray().size(), 3);
+    QCOMPARE(readState(state)[QStringLiteral("frames")].toArray().size(), 3);
 }
 
 // The simulator says why its state was not written; for a directory it used to say nothing after
@@ -305,7 +295,7 @@ void TestSimPty::logLimit()
         QCOMPARE(exchange(port, Probe, 1), QByteArray("\x06"));
     port.close();
     QVERIFY(sim.stop());
-    const QJsonObject s = readJson(state);
+    const QJsonObject s = readState(state);
     QCOMPARE(s[QStringLiteral("frames")].toArray().size(), 2);
     QCOMPARE(s[QStringLiteral("frameCount")].toInt(), 3);
 }

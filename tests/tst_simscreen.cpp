@@ -2,6 +2,7 @@
 // pseudo-terminal by the core's exchanges, then read back pixel for pixel from --snapshot.
 
 #include "bmpfixture.h"
+#include "files.h"
 #include "image/bmploader.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
@@ -95,10 +96,7 @@ void TestSimScreen::pictureAppears()
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("picture.bmp"));
     const QString snapshot = dir.filePath(QStringLiteral("screen.png"));
-    QFile file(picture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bitmap(PictureWidth, PictureHeight, bits));
-    file.close();
+    QVERIFY(writeBytes(picture, bitmap(PictureWidth, PictureHeight, bits)));
 
     QStringList options{QStringLiteral("--depth"), QString::number(bits),
                         QStringLiteral("--snapshot"), snapshot};

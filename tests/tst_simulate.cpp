@@ -4,12 +4,12 @@
 // come up.
 
 #include "ctlrun.h"
+#include "simprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,11 +30,6 @@ constexpr std::chrono::milliseconds StartLimit = 20s;
 constexpr std::chrono::milliseconds EndLimit = 10s;
 // The utility's own wait for a simulator that names no device, and some slack.
 constexpr std::chrono::milliseconds GiveUpLimit = 20s;
-
-int ms(std::chrono::milliseconds d)
-{
-    return int(d.count());
-}
 
 // A process that has ended: gone from the process table, or a zombie waiting to be reaped.
 bool ended(qint64 pid)
@@ -82,7 +77,7 @@ private:
     // Starts bin/tavik --simulate and reads the line that names the simulated module's device.
     void startUtility(const QProcessEnvironment &environment);
     // The simulator's state, asked for with SIGUSR1; empty until it is written.
-    QJsonObject state() const;
+    QJsonObject state() const { return readState(path(QStringLiteral("state.json"))); }
     qint64 simulatorPid() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -130,14 +125,6 @@ void TestSimulate::startUtility(const QProcessEnvironment &environment)
     QVERIFY2(match.hasMatch(),
              qPrintable(printed + QString::fromLocal8Bit(m_utility.readAllStandardError())));
     m_device = match.captured(1);
-}
-
-QJsonObject TestSimulate::state() const
-{
-    QFile file(path(QStringLiteral("state.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 qint64 TestSimulate::simulatorPid() const

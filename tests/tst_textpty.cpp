@@ -71,8 +71,7 @@ void TestTextPty::commandsReachTheModule()
     for (int c = FirstCharacterSetCode; c <= LastCharacterSetCode; ++c)
         characterSet.append(char(c));
     // Everything written since the clear.
-    QCOMPARE(QByteArray::fromHex(text.value(QStringLiteral("hex")).toString().toLatin1()),
-             QByteArray("caf\xE9\r\nA") + characterSet);
+    QCOMPARE(hexOf(text), QByteArray("caf\xE9\r\nA") + characterSet);
     QCOMPARE(text.value(QStringLiteral("clears")).toInt(), 1);
     QCOMPARE(text.value(QStringLiteral("size")).toInt(), 1);
     QCOMPARE(text.value(QStringLiteral("foreground")).toInt(), 3);

@@ -2,6 +2,8 @@
 // tavikctl on the same line.
 
 #include "bmpfixture.h"
+#include "ctlrun.h"
+#include "files.h"
 #include "image/compressor.h"
 #include "image/imagedocument.h"
 #include "image/imagetransfer.h"
@@ -11,7 +13,6 @@
 #include "simprocess.h"
 #include "texts.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,20 +24,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray hexOf(const QJsonObject &object)
-{
-    return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());
-}
-
 // The 40 x 30 picture at 1 bpp of bitmap() as a file in dir; empty when it cannot be written.
 QString writePicture(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("picture.bmp"));
-    QFile file(path);
-    const QByteArray bytes = bitmap(40, 30, 1);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
+    return writeBytes(path, bitmap(40, 30, 1)) ? path : QString();
 }
 
 } // namespace
@@ -107,22 +99,16 @@ void TestTransferPty::tavikctlUploadAndShow()
 
     SimProcess sim({QStringLiteral("--baud-code"), QStringLiteral("4")});
     QVERIFY(!sim.device().isEmpty());
-    const QStringList port{QStringLiteral("--port"), sim.device()};
     // No --baud: each command finds the module at 115200 first.
-    QProcess upload;
-    upload.start(QStringLiteral(TAVIK_CTL_BIN),
-                 port + QStringList{QStringLiteral("upload"), path, QStringLiteral("--mem"),
-                                    QStringLiteral("&H100"), QStringLiteral("--compressed")});
-    QVERIFY(upload.waitForFinished(30000));
-    QCOMPARE(upload.exitCode(), 0);
-    QProcess show;
-    show.start(QStringLiteral(TAVIK_CTL_BIN),
-               port + QStringList{QStringLiteral("show"), QStringLiteral("--mem"),
-                                  QStringLiteral("256"), QStringLiteral("--width"),
-                                  QStringLiteral("5"), QStringLiteral("--height"),
-                                  QStringLiteral("30"), QStringLiteral("--compressed")});
-    QVERIFY(show.waitForFinished(30000));
-    QCOMPARE(show.exitCode(), 0);
+    const Run upload =
+        tavikctlOn(sim.device(), {QStringLiteral("upload"), path, QStringLiteral("--mem"),
+                                  QStringLiteral("&H100"), QStringLiteral("--compressed")});
+    QCOMPARE(upload.status, 0);
+    const Run show = tavikctlOn(
+        sim.device(), {QStringLiteral("show"), QStringLiteral("--mem"), QStringLiteral("256"),
+                       QStringLiteral("--width"), QStringLiteral("5"), QStringLiteral("--height"),
+                       QStringLiteral("30"), QStringLiteral("--compressed")});
+    QCOMPARE(show.status, 0);
 
     const QJsonObject state = sim.stop();
     const QJsonArray blocks = state.value(QStringLiteral("blocks")).toArray();
@@ -134,25 +120,18 @@ void TestTransferPty::tavikctlFailure()
 {
     SimProcess sim({QStringLiteral("--nak-at"), QStringLiteral("2")});
     QVERIFY(!sim.device().isEmpty());
-    QProcess show;
-    show.start(QStringLiteral(TAVIK_CTL_BIN),
-               QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                           QStringLiteral("19200"), QStringLiteral("show"),
-                           QStringLiteral("--width"), QStringLiteral("4"),
-                           QStringLiteral("--height"), QStringLiteral("3")});
-    QVERIFY(show.waitForFinished(30000));
-    QCOMPARE(show.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(show.readAllStandardError()).trimmed(),
-             QStringLiteral("tavikctl: ") + texts::NoAck);
+    const Run show = tavikctlOn(sim.device(), {QStringLiteral("--baud"), QStringLiteral("19200"),
+                                               QStringLiteral("show"), QStringLiteral("--width"),
+                                               QStringLiteral("4"), QStringLiteral("--height"),
+                                               QStringLiteral("3")});
+    QCOMPARE(show.status, 1);
+    QCOMPARE(show.err.trimmed(), QStringLiteral("tavikctl: ") + texts::NoAck);
 
-    QProcess refused;
-    refused.start(QStringLiteral(TAVIK_CTL_BIN),
-                  QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                              QStringLiteral("19200"), QStringLiteral("show"),
-                              QStringLiteral("--width"), QStringLiteral("0"),
-                              QStringLiteral("--height"), QStringLiteral("3")});
-    QVERIFY(refused.waitForFinished(30000));
-    QCOMPARE(refused.exitCode(), 2);
+    const Run refused = tavikctlOn(sim.device(), {QStringLiteral("--baud"), QStringLiteral("19200"),
+                                                  QStringLiteral("show"), QStringLiteral("--width"),
+                                                  QStringLiteral("0"), QStringLiteral("--height"),
+                                                  QStringLiteral("3")});
+    QCOMPARE(refused.status, 2);
 }
 
 // upload --progress with standard error going to a log, not a terminal: plain lines, the last
@@ -166,15 +145,12 @@ void TestTransferPty::tavikctlProgressInALog()
 
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    QProcess upload;
-    upload.start(QStringLiteral(TAVIK_CTL_BIN),
-                 QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                             QStringLiteral("19200"), QStringLiteral("upload"), path,
-                             QStringLiteral("--mem"), QStringLiteral("0x10"),
-                             QStringLiteral("--progress")});
-    QVERIFY(upload.waitForFinished(30000));
-    QCOMPARE(upload.exitCode(), 0);
-    const QString log = QString::fromLocal8Bit(upload.readAllStandardError());
+    const Run upload =
+        tavikctlOn(sim.device(), {QStringLiteral("--baud"), QStringLiteral("19200"),
+                                  QStringLiteral("upload"), path, QStringLiteral("--mem"),
+                                  QStringLiteral("0x10"), QStringLiteral("--progress")});
+    QCOMPARE(upload.status, 0);
+    const QString &log = upload.err;
     QVERIFY2(!log.contains(u'\r'), qPrintable(log));
     const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(!lines.isEmpty(), "no progress at all");
@@ -231,15 +207,10 @@ void TestTransferPty::tavikctlLineDrops()
             ? QStringList{command, path}
             : QStringList{command, QStringLiteral("--width"), QStringLiteral("4"),
                           QStringLiteral("--height"), QStringLiteral("3")};
-    QProcess ctl;
-    ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-              QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--baud"),
-                          QStringLiteral("19200")} +
-                  arguments);
-    QVERIFY(ctl.waitForFinished(30000));
-    QCOMPARE(ctl.exitCode(), 1);
-    QCOMPARE(QString::fromLocal8Bit(ctl.readAllStandardError()),
-             QStringLiteral("tavikctl: ") + message + u'\n');
+    const Run ctl = tavikctlOn(
+        sim.device(), QStringList{QStringLiteral("--baud"), QStringLiteral("19200")} + arguments);
+    QCOMPARE(ctl.status, 1);
+    QCOMPARE(ctl.err, QStringLiteral("tavikctl: ") + message + u'\n');
 }
 
 QTEST_GUILESS_MAIN(TestTransferPty)

@@ -2,6 +2,7 @@
 
 #include "app/windowtrace.h"
 #include "ctlrun.h"
+#include "files.h"
 #include "filesizelimit.h"
 #include "image/imagetransfer.h"
 #include "kit/widgetreporter.h"
@@ -65,6 +66,18 @@ QString traceTarget(const QTemporaryDir &dir, const QString &name)
         ::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
         return QString();
     return path;
+}
+
+// Starts the utility on the offscreen platform with COM1 on device and its trace going to
+// tracePath, as a user sets TAVIK_TRACE.
+void startTraced(QProcess &app, const QString &device, const QString &tracePath)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TAVIK_COM1"), device);
+    environment.insert(QStringLiteral("TAVIK_TRACE"), tracePath);
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
 }
 
 } // namespace
@@ -185,12 +198,9 @@ void TestWireTrace::tavikctlAppendsToTheFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wire.log"));
     for (int run = 0; run < 2; ++run) {
-        QProcess ctl;
-        ctl.start(QStringLiteral(TAVIK_CTL_BIN),
-                  QStringList{QStringLiteral("--port"), sim.device(), QStringLiteral("--trace"),
-                              path, QStringLiteral("probe")});
-        QVERIFY(ctl.waitForFinished(30000));
-        QCOMPARE(ctl.exitCode(), 0);
+        const Run ctl =
+            tavikctlOn(sim.device(), {QStringLiteral("--trace"), path, QStringLiteral("probe")});
+        QCOMPARE(ctl.status, 0);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -273,25 +283,16 @@ void TestWireTrace::windowsTraceWithTheEnvironment()
     QVERIFY(!sim.device().isEmpty());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("windows.log"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TAVIK_COM1"), sim.device());
-    environment.insert(QStringLiteral("TAVIK_TRACE"), path);
     QProcess app;
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
-    QVERIFY(app.waitForStarted(30000));
+    startTraced(app, sim.device(), path);
+    QVERIFY(app.waitForStarted(ms(RunLimit)));
 
     // The search's first try finds the module; every line is in the file as soon as it is written.
-    const auto trace = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(trace().contains("ACK after"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(path).contains("ACK after"), ms(RunLimit));
     app.kill();
-    app.waitForFinished(30000);
+    app.waitForFinished(ms(RunLimit));
 
-    const QByteArray written = trace();
+    const QByteArray written = fileBytes(path);
     QVERIFY(written.contains("# wire trace of tavik,"));
     const QStringList lines = untimed(written);
     QVERIFY(lines.size() >= 3);
@@ -319,23 +320,20 @@ void TestWireTrace::windowsRefuseAnUnopenableTrace()
     QVERIFY(!path.isEmpty());
     SimProcess sim;
     QVERIFY(!sim.device().isEmpty());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TAVIK_COM1"), sim.device());
-    environment.insert(QStringLiteral("TAVIK_TRACE"), path);
     QProcess app;
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(TAVIK_APP_BIN), QStringList{});
-    QVERIFY(app.waitForStarted(30000));
+    startTraced(app, sim.device(), path);
+    QVERIFY(app.waitForStarted(ms(RunLimit)));
 
     QString err;
     const QString message =
         QStringLiteral("tavik: cannot open the trace file %1: %2\n").arg(path, reason);
     QTRY_VERIFY_WITH_TIMEOUT(
-        (err += QString::fromLocal8Bit(app.readAllStandardError())).contains(message), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("received")).toInt() > 0, 30000);
+        (err += QString::fromLocal8Bit(app.readAllStandardError())).contains(message),
+        ms(RunLimit));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.current().value(QStringLiteral("received")).toInt() > 0,
+                             ms(RunLimit));
     app.kill();
-    app.waitForFinished(30000);
+    app.waitForFinished(ms(RunLimit));
 }
 
 void TestWireTrace::windowsTraceFailsOnTheWay_data()
